@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Sets up, builds the tests with the address and undefined-behaviour sanitizers, runs them all,
+# then runs the serial port tests once more under the thread sanitizer.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/setup.sh"
+"$root/scripts/build.sh" test
+export QT_QPA_PLATFORM=offscreen
+(cd "$root/build/test" && ctest --output-on-failure -j2)
+"$root/scripts/build.sh" tsan --target link_SBCOMport_test >/dev/null
+if [ -x "$root/build/tsan/tests/link_SBCOMport_test" ]; then
+  TSAN_OPTIONS="halt_on_error=1" "$root/build/tsan/tests/link_SBCOMport_test" --gtest_brief=1
+fi
