@@ -1,0 +1,74 @@
+#pragma once
+// TIniFile: the settings file in the classic profile-file format ("[section]" lines and
+// "key=value" lines).
+//
+// Reading is tolerant: section and key names compare without regard to case (Latin and Russian
+// letters), spaces around names, "=" and values are dropped, lines beginning with ";" or "#"
+// and blank lines are comments, CR LF and LF both end a line. A missing file or key gives the
+// default; a file that is not text (NUL bytes) reads as empty. Of two equal keys the first wins.
+//
+// Encoding: a file that is valid UTF-8 is read as UTF-8, any other as code page 1251; the API
+// speaks UTF-8 only. A write keeps the file's encoding; a new file is written in code page 1251
+// unless some value cannot be held in it, then in UTF-8. A code page 1251 file that must take
+// such a value is rewritten whole in UTF-8 rather than lose characters.
+//
+// Writing: every Write/Erase writes the whole file through at once — a temporary file in the
+// same folder, fsync, rename over the old one — so a crash or a full disk never leaves a half
+// written or empty file. On failure the method returns false, the file on disk and the values
+// in memory stay as they were, and LastError() says why (Russian, for the operator). Lines the
+// object does not change (other sections, other keys, comments) are written back as they were.
+// A file read as garbage is replaced whole on the first write.
+//
+// Threading: one object per thread; nothing guards against other processes writing the file.
+
+#include <string>
+#include <vector>
+
+namespace kv {
+
+class TIniFile {
+public:
+    explicit TIniFile(std::string path);
+
+    const std::string& FileName() const { return FPath; }
+
+    std::string ReadString(const std::string& section, const std::string& key,
+                           const std::string& defaultValue) const;
+    // A value that is not a whole decimal number (or "0x"/"$" hexadecimal) that fits in an int
+    // gives the default.
+    int ReadInteger(const std::string& section, const std::string& key, int defaultValue) const;
+    // The keys of a section, in file order (empty when there is no such section).
+    std::vector<std::string> ReadSection(const std::string& section) const;
+
+    bool WriteString(const std::string& section, const std::string& key, const std::string& value);
+    bool WriteInteger(const std::string& section, const std::string& key, int value);
+    // Removes the key; true when the key is gone afterwards (also when it never was there).
+    bool EraseKey(const std::string& section, const std::string& key);
+
+    // Why the last failed write failed; empty after a successful one.
+    const std::string& LastError() const { return FLastError; }
+
+private:
+    struct TLine {
+        std::string Text;     // the line as read (UTF-8), written back unchanged
+        std::string Section;  // for a section header: its name
+        std::string Key;      // for a key line: its name
+        std::string Value;    // for a key line: its value
+        bool IsSection = false;
+        bool IsKey = false;
+    };
+
+    void Parse(const std::string& text);
+    int FindSection(const std::string& section) const;
+    int FindKey(int sectionLine, const std::string& key) const;
+    int SectionEnd(int sectionLine) const;
+    bool Commit(std::vector<TLine> lines);
+
+    std::string FPath;
+    std::vector<TLine> FLines;
+    bool FCp1251 = true;      // the encoding the file is written in
+    bool FCrLf = true;        // the line ends the file is written with
+    std::string FLastError;
+};
+
+}  // namespace kv
