@@ -8,14 +8,17 @@
 // default; a file that is not text (NUL bytes) reads as empty. Of two equal keys the first wins.
 //
 // Encoding: a file that is valid UTF-8 is read as UTF-8, any other as code page 1251; the API
-// speaks UTF-8 only. A write keeps the file's encoding; a new file is written in code page 1251
-// unless some value cannot be held in it, then in UTF-8. A code page 1251 file that must take
-// such a value is rewritten whole in UTF-8 rather than lose characters.
+// speaks UTF-8 only. A write keeps the file's encoding; a new file (or one of plain ASCII) is
+// written in code page 1251 unless some text cannot be held in it, then in UTF-8. A code page
+// 1251 file that must take such a text is rewritten whole in UTF-8 rather than lose characters.
+// Line ends and a UTF-8 byte order mark are kept as the file had them (CR LF for a new file).
 //
 // Writing: every Write/Erase writes the whole file through at once — a temporary file in the
 // same folder, fsync, rename over the old one — so a crash or a full disk never leaves a half
 // written or empty file. On failure the method returns false, the file on disk and the values
-// in memory stay as they were, and LastError() says why (Russian, for the operator). Lines the
+// in memory stay as they were, and LastError() says why (Russian, for the operator). Names with
+// line breaks, a key with "=" or a section with "]", and values with line breaks cannot be
+// stored and are refused the same way. Values with spaces at the ends are written in quotes. Lines the
 // object does not change (other sections, other keys, comments) are written back as they were.
 // A file read as garbage is replaced whole on the first write.
 //
@@ -58,7 +61,8 @@ private:
         bool IsKey = false;
     };
 
-    void Parse(const std::string& text);
+    void Parse(const std::string& raw);
+    static TLine LineOf(std::string text);
     int FindSection(const std::string& section) const;
     int FindKey(int sectionLine, const std::string& key) const;
     int SectionEnd(int sectionLine) const;
@@ -66,7 +70,8 @@ private:
 
     std::string FPath;
     std::vector<TLine> FLines;
-    bool FCp1251 = true;      // the encoding the file is written in
+    bool FUtf8 = false;       // written in UTF-8; otherwise in code page 1251 when it can be
+    bool FBom = false;        // the UTF-8 file began with a byte order mark
     bool FCrLf = true;        // the line ends the file is written with
     std::string FLastError;
 };
