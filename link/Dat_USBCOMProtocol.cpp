@@ -1,0 +1,228 @@
+#include "link/Dat_USBCOMProtocol.h"
+
+#include "link/Crc16.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace kv {
+
+namespace {
+
+constexpr int cAttempts = 3;
+constexpr uint16_t cPollMs = 50;
+constexpr int cDrainIdleSteps = 10;
+constexpr int cCollectIdleSteps = 20;  // one second without data
+constexpr uint16_t cPreWaitStepMs = 10;
+constexpr uint32_t cBadCrcPauseMs = 200;
+
+uint16_t Le16(const std::vector<uint8_t>& bytes, size_t at) {
+    return static_cast<uint16_t>(bytes[at] | (bytes[at + 1] << 8));
+}
+
+void PutLe16(std::vector<uint8_t>& bytes, size_t at, uint16_t value) {
+    bytes[at] = static_cast<uint8_t>(value);
+    bytes[at + 1] = static_cast<uint8_t>(value >> 8);
+}
+
+bool TrailingCrcMatches(const std::vector<uint8_t>& frame) {
+    const size_t body = frame.size() - 2;
+    return Crc16(frame.data(), 0, body) == Le16(frame, body);
+}
+
+bool IsStatusFrame(const std::vector<uint8_t>& reply) {
+    return reply.size() == cStatusFrameSize && reply[0] == cFrameMark &&
+           Le16(reply, 1) == cStatusFrameSize;
+}
+
+template <typename... TArgs>
+std::string Format(const char* format, TArgs... args) {
+    char text[32];
+    std::snprintf(text, sizeof text, format, args...);
+    return text;
+}
+
+}  // namespace
+
+TrecDeviceID DecodeIdentity(const std::array<uint8_t, cIdentityReplySize>& reply) {
+    const unsigned number = std::min<unsigned>(reply[6] | (reply[7] << 8), 9999);
+    const unsigned group = std::min<unsigned>(reply[8], 99);
+    TrecDeviceID id;
+    id.DevType = reply[4];
+    id.DevSubType = reply[5];
+    id.IdText = Format("%02u%02u%02u%04u", unsigned{reply[4]}, unsigned{reply[5]}, group, number);
+    id.IdGroup3Text = Format("%02u", group);
+    id.InfoA = reply[9];
+    id.InfoB = reply[10];
+    id.AuxVersion = Format("%02u.%02u", unsigned{reply[11]}, unsigned{reply[12]});
+    id.ProgVersion =
+        Format("%u.%02u.%02u", unsigned{reply[13]}, unsigned{reply[14]}, unsigned{reply[15]});
+    id.InfoC = reply[16];
+    return id;
+}
+
+std::vector<uint8_t> BuildStatusFrame(uint8_t statusClass, uint8_t code) {
+    std::vector<uint8_t> frame{cFrameMark, cStatusFrameSize, 0, statusClass, code, 0, 0};
+    PutLe16(frame, 5, Crc16(frame.data(), 0, 5));
+    return frame;
+}
+
+TClassProt2Block::TClassProt2Block(TSerialPort& port, TMessagePump& pump)
+    : FPort(port), FPump(pump) {}
+
+bool TClassProt2Block::BuildFrame(const std::vector<uint16_t>& route,
+                                  const std::vector<uint8_t>& data, uint8_t cmd) {
+    const size_t n = std::min(route.size(), cMaxRouteAddresses);
+    const size_t length = 2 * n + data.size() + 7;
+    FRequest.clear();
+    if (length > cMaxFrameSize) return false;
+    FRequest.assign(length, 0);
+    FRequest[0] = cFrameMark;
+    PutLe16(FRequest, 1, static_cast<uint16_t>(length));
+    FRequest[3] = static_cast<uint8_t>(n);
+    for (size_t k = 0; k < n; ++k) {
+        FRequest[4 + 2 * k] = static_cast<uint8_t>(route[k] >> 8);
+        FRequest[5 + 2 * k] = static_cast<uint8_t>(route[k]);
+    }
+    FRequest[4 + 2 * n] = cmd;
+    std::copy(data.begin(), data.end(), FRequest.begin() + 5 + 2 * n);
+    PutLe16(FRequest, length - 2, Crc16(FRequest.data(), 0, length - 2));
+    return true;
+}
+
+void TClassProt2Block::SendRequest() {
+    FPort.PurgeIn();
+    FPort.PurgeOut();
+    FPort.Write(FRequest.data(), static_cast<int32_t>(FRequest.size()), 1);
+}
+
+int32_t TClassProt2Block::Identify(TrecDeviceID& deviceID, uint16_t address) {
+    deviceID = TrecDeviceID{};
+    const std::vector<uint16_t> route =
+        address == 0 ? std::vector<uint16_t>{} : std::vector<uint16_t>{address};
+    BuildFrame(route, {}, cCmdIdentify);
+    int32_t result = prOk;
+    for (int attempt = 0; attempt < cAttempts; ++attempt) {
+        SendRequest();
+        const size_t got = CollectInto(cIdentityReplySize);
+        if (got == 0) {
+            result = prNoReply;
+        } else if (got < cIdentityReplySize) {
+            if (!CheckStatusReply(FReply, result)) return result;
+        } else {
+            result = JudgeIdentity(deviceID);
+            if (result == prOk) return result;
+        }
+    }
+    return result;
+}
+
+int32_t TClassProt2Block::JudgeIdentity(TrecDeviceID& deviceID) {
+    if (FReply[0] != cFrameMark || Le16(FReply, 1) != cIdentityReplySize || FReply[3] != 0)
+        return prBadReply;
+    if (!TrailingCrcMatches(FReply)) return prBadCrc;
+    std::array<uint8_t, cIdentityReplySize> reply;
+    std::copy_n(FReply.begin(), cIdentityReplySize, reply.begin());
+    deviceID = DecodeIdentity(reply);
+    return prOk;
+}
+
+bool TClassProt2Block::CheckStatusReply(const std::vector<uint8_t>& reply, int32_t& result) {
+    result = prBadReply;
+    if (!IsStatusFrame(reply)) return true;
+    const uint8_t statusClass = reply[3];
+    const uint8_t code = reply[4];
+    if (statusClass == 0 || (statusClass == 1 && code == 0)) {
+        result = prOk;
+        return true;
+    }
+    if (statusClass != 1) return true;
+    switch (code) {
+        case 1: result = prStatusCode1; return false;
+        case 2: result = prStatusCode2; return false;
+        case 3: result = prStatusCode3; return false;
+        case 4: result = prStatusCode4; return false;
+        default: return true;
+    }
+}
+
+int32_t TClassProt2Block::WriteBlock(uint32_t address, const std::vector<uint8_t>& data,
+                                     uint16_t waitMs) {
+    if (data.size() + cWriteBlockOverhead > cMaxFrameSize) return prBadReply;
+    std::vector<uint8_t> payload(6 + data.size());
+    PutLe16(payload, 0, static_cast<uint16_t>(data.size()));
+    PutLe16(payload, 2, static_cast<uint16_t>(address));
+    PutLe16(payload, 4, static_cast<uint16_t>(address >> 16));
+    std::copy(data.begin(), data.end(), payload.begin() + 6);
+    BuildFrame({}, payload, cCmdWriteBlock);
+    int32_t result = prBadReply;
+    for (int attempt = 0; attempt < cAttempts; ++attempt) {
+        SendRequest();
+        PreWait(waitMs);
+        CollectInto(cStatusFrameSize);
+        result = JudgeAcknowledgement();
+        if (result == prOk) break;
+        if (result == prBadCrc) FPump.Sleep(cBadCrcPauseMs);
+    }
+    return result;
+}
+
+int32_t TClassProt2Block::JudgeAcknowledgement() {
+    if (FReply.size() != cStatusFrameSize) return prBadReply;
+    if (!TrailingCrcMatches(FReply)) return prBadCrc;
+    if (FReply[3] != 0) return prBadReply;
+    if (!IsStatusFrame(FReply)) return prBadReply;
+    return prOk;
+}
+
+void TClassProt2Block::PreWait(uint16_t waitMs) {
+    for (int step = 0; step < waitMs / cPreWaitStepMs; ++step) {
+        if (FPort.InQueCount() >= cStatusFrameSize) return;
+        FPump.ProcessMessagesFor(cPreWaitStepMs);
+    }
+}
+
+size_t TClassProt2Block::CollectInto(size_t count) {
+    FReply.assign(count, 0);
+    FReply.resize(CollectReply(FReply.data(), static_cast<uint32_t>(count)));
+    return FReply.size();
+}
+
+// Gives up once the queue has not shrunk for ten steps in a row, so a stuck driver cannot hold
+// the transaction, while a long frame at a slow rate may drain as long as it keeps moving.
+void TClassProt2Block::DrainOutput() {
+    uint32_t previous = FPort.OutQueCount();
+    int idle = 0;
+    while (previous != 0 && idle < cDrainIdleSteps) {
+        DelayMs(cPollMs);
+        const uint32_t current = FPort.OutQueCount();
+        idle = current >= previous ? idle + 1 : 0;
+        previous = current;
+    }
+}
+
+uint32_t TClassProt2Block::CollectReply(uint8_t* buffer, uint32_t count) {
+    DrainOutput();
+    uint32_t total = 0;
+    int idle = 0;
+    while (total < count && idle < cCollectIdleSteps) {
+        const uint32_t waiting = FPort.InQueCount();
+        if (waiting == 0) {
+            DelayMs(cPollMs);
+            ++idle;
+            continue;
+        }
+        const uint32_t wanted = std::min(count - total, waiting);
+        const int32_t read = FPort.Read(buffer + total, static_cast<int32_t>(wanted), true);
+        // A callback run inside Read may have taken the bytes; a read that brings nothing then
+        // counts as an idle step, so a port that keeps claiming data cannot hold us forever.
+        const uint32_t got = read > 0 ? std::min(static_cast<uint32_t>(read), wanted) : 0;
+        total += got;
+        idle = got > 0 ? 0 : idle + 1;
+    }
+    return total;
+}
+
+void TClassProt2Block::DelayMs(uint16_t ms) { FPump.ProcessMessagesFor(ms); }
+
+}  // namespace kv
