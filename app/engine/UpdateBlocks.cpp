@@ -1,0 +1,56 @@
+// Sending block FBlockNo in the shape its family takes: 258-byte frame, 260-byte frame with
+// CRC, block packet, or (kind 6 behind the framed adapter) the whole image framed.
+#include "app/engine/AdapterTypes.h"
+#include "app/engine/Block4.h"
+#include "app/engine/BlockFrame.h"
+#include "app/engine/FamilyRules.h"
+#include "app/engine/UpdateEngine.h"
+
+namespace kv {
+
+namespace {
+
+constexpr uint32_t cFrameAckMs = 2500;
+constexpr uint32_t cPacketAckMs = 4500;
+constexpr uint8_t cFramedFamily = 6;
+
+}  // namespace
+
+void TUpdateEngine::SendNextBlock() {
+    if (FAdapterType == atFramed && FFamily == cFramedFamily) {
+        WriteFramedAndReport();
+        return;
+    }
+    switch (FamilyRules(FFamily).Shape) {
+        case bsPacket: SendBlockPacket(); break;
+        case bsFrameCrc: SendBlockFrame(true); break;
+        case bsFrame: SendBlockFrame(false); break;
+    }
+}
+
+// The last block carries what is left of the image; the arithmetic is that of the 16-bit
+// length field.
+uint16_t TUpdateEngine::LastBlockLength(size_t blockSize) const {
+    const size_t before = (size_t{FBlockCount} - 1) * blockSize;
+    return static_cast<uint16_t>(FImage.size() - before);
+}
+
+void TUpdateEngine::SendBlockPacket() {
+    const size_t blockSize = BlockSizeOf(FFamily);
+    const bool last = FBlockNo + 1 >= FBlockCount;
+    const uint16_t length = last ? LastBlockLength(blockSize) : static_cast<uint16_t>(blockSize);
+    const auto address = static_cast<uint32_t>(FBlockNo * blockSize);
+    const TBlock4 packet = MakeBlockPacket(FImage, address, length);
+    FState = usWriteBlock;
+    FTimeOut.Start(cPacketAckMs);
+    FPort.Write(packet.Bytes(), static_cast<int32_t>(packet.Size()), 1);
+}
+
+void TUpdateEngine::SendBlockFrame(bool withCrc) {
+    const size_t length = FillBlockFrame(FFrame, FImage, FBlockNo, withCrc);
+    FState = usWriteBlock;
+    FTimeOut.Start(cFrameAckMs);
+    FPort.Write(FFrame.data(), static_cast<int32_t>(length), 1);
+}
+
+}  // namespace kv

@@ -1,0 +1,224 @@
+#pragma once
+// TUpdateEngine: one firmware update run at a time, and the file and catalogue choices it runs
+// on. It wakes the adapter (or waits for a device that announces itself), identifies the device,
+// shows the update decision, writes the image block by block and ends every run in the wind-up
+// that returns the window to idle.
+//
+// The engine is a byte-valued state machine (TUpdateState) with one restartable time-out
+// (FTimeOut): every command sets the state, (re)starts the time-out, then writes; every reply
+// handler stops the time-out before it acts; every run ends in FinishRun, which schedules the
+// wind-up (TimerForSTM, 200 ms).
+//
+// Contract with the window: the engine writes Controls() and then calls TMainView::
+// ControlsChanged; operator events arrive as the public handlers below. Message boxes go through
+// ShowMessageBox. The engine assigns the port's OnRxD/OnTxD (per family at every Write command)
+// and sets only the port's rate; DeviceNumber is the window's.
+//
+// Decisions that go beyond the plain protocol (all for the operator's or the device's safety):
+// - A run does not start when the image has no whole block for the chosen family (for instance a
+//   data part under 256 bytes for the 256-byte families): nothing is sent, the box says "Неверная
+//   длина файла." and the window returns to idle. Writing a zero-filled block, or reporting
+//   success for an empty write, would both be wrong.
+// - Frames and packets copy only the image bytes that exist; the rest of a frame stays zero. A
+//   block length is never more than the packet holds.
+// - After an identification whose file format the device's protocol does not take (format 1,
+//   4..255; for the directly attached families anything but 0), the run does not wait
+//   silently: the box says "Файл прошивки для другого устройства." and the run ends.
+// - The directly attached families (17, 48, 53) have no sign-off: a refused identification ends
+//   their run like a block error (box, wind-up, the window closes), not with a sign-off no device
+//   answers.
+// - The kind-6 framed write stops between blocks once Cancel, a close request or a time-out has
+//   moved the run on; it then shows no success.
+// - ReceiveBytes counts a read that yields nothing as an idle poll, so a port that reports bytes
+//   it cannot deliver never holds the handler forever.
+//
+// Threading: UI thread only. Port callbacks, timer ticks and clicks may run nested inside the
+// engine's own waits (WaitProcessing, the port's Read and Write, message boxes, the framed
+// protocol). Rules that keep that sound:
+// - ReceiveIdle is false while the default receive handler runs (after its first 50 ms) and back
+//   to true on every way out; the wind-up and the line-rate timer do nothing while it is false,
+//   nor while any other engine handler that waits is on the stack (HandlerDepth()).
+// - While an engine handler is on the stack, a close request that would be allowed is deferred:
+//   it is refused, and the wind-up closes the window once the handler has returned. So the window
+//   never closes (and never destroys the engine) inside the engine's own wait.
+// - The destructor stops every timer and detaches the engine from the port's callbacks, so
+//   nothing calls into a destroyed engine. It must not run inside one of the engine's handlers.
+
+#include "app/engine/FirmwareFile.h"
+#include "app/engine/MainControls.h"
+#include "link/Dat_USBCOMProtocol.h"
+#include "link/SerialPort.h"
+#include "platform/MessagePump.h"
+#include "platform/TimeOut.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace kv {
+
+enum TUpdateState : uint8_t {
+    usIdle = 0,        // no run
+    usWake = 1,        // wake byte sent, or the device's announcement awaited
+    usBaudSwitch = 2,  // line-rate command sent to the adapter
+    usDeviceType = 3,  // device-type command sent (CNC: second announcement awaited)
+    usIdentify = 4,    // identification requested; stays while the operator decides
+    usWriteBlock = 5,  // a block is on its way
+    usFinish = 6,      // end-of-write command sent
+    usSignOff = 7,     // sign-off sent, or after a block error the device's next byte awaited
+    usReset = 8        // reset command sent
+};
+
+class TUpdateEngine {
+public:
+    TUpdateEngine(TMessagePump& pump, TSerialPort& port, TMainView& view);
+    ~TUpdateEngine();  // stops timers; does not write settings
+    TUpdateEngine(const TUpdateEngine&) = delete;
+    TUpdateEngine& operator=(const TUpdateEngine&) = delete;
+
+    TMainControls& Controls() { return FControls; }
+    void ControlsChanged();
+    TSerialPort& PortCOM() { return FPort; }
+
+    // operator events
+    void WriteButtonClick();
+    void CancelButtonClick();
+    void ExitButtonClick();
+    void LMDLabel4Click();
+    bool KRFormCloseQuery();  // true: the window may close now
+    // The edit's text is set; runs FileNameEditChange when it differs.
+    void SetFileNameText(const std::string& text);
+    // Selection moves to node (-1: none): sets Controls().TreeSelectedNode, then TreeVDeviceChange.
+    void SelectTreeNode(int node);
+    void TreeVDeviceChange(int node);
+    void BaudrateComboBoxChange(int itemIndex);
+
+    // catalogue and file
+    void SelectFamily();
+    void FillBaudList(int kind);
+    void SelectBaudIndex();
+    bool LoadImageFile();
+    void ShowFileVersion();
+    void Shutdown();  // stop FTimeOut, close the port
+
+    // read-only state
+    TUpdateState State() const { return FState; }
+    uint8_t Family() const { return FFamily; }
+    TBaudRate BaudIndex() const { return FBaudIndex; }
+    uint8_t AdapterType() const { return FAdapterType; }
+    uint16_t BlockNo() const { return FBlockNo; }
+    uint16_t BlockCount() const { return FBlockCount; }
+    bool CloseRequest() const { return FCloseRequest; }
+    bool ReceiveIdle() const { return FReceiveIdle; }
+    const std::vector<uint8_t>& Image() const { return FImage; }
+    const TFirmwareHeader& Header() const { return FHeader; }
+    const std::array<uint8_t, 9>& Ident() const { return FIdent; }
+    const TrecDeviceID& DeviceID() const { return FDeviceID; }
+    const TTimeOut& TimeOut() const { return FTimeOut; }
+    bool WindUpPending() const { return FTimerForSTM->Enabled(); }
+    bool BaudRateTimerPending() const { return FTimerForBaudRate->Enabled(); }
+    int HandlerDepth() const { return FHandlerDepth; }
+
+private:
+    class TDepthGuard;
+    class TBusyGuard;
+
+    // the run (UpdateRun.cpp)
+    void StartRun();
+    void StartWriting();
+    bool RefuseEmptyImage();
+    void AttachHandlers();
+    void SendCommand(TUpdateState state, uint32_t timeOutMs, std::span<const uint8_t> bytes);
+    void StartWake();
+    void SendBaudCommand();
+    void SendDeviceTypeCommand();
+    void SendIdentifyCommand();
+    void SendFinishCommand();
+    void AbortRun();
+    void SendResetCommand();
+    void SignOffOrReset();
+    void FinishRun();
+    void FailRun();
+    void TimeOutExpired();
+    void TimerForSTMTimer();
+    void TimerForBaudRateTimer();
+    void PortTxEmpty();
+    bool Waiting() const { return !FReceiveIdle || FHandlerDepth > 0; }
+    void Box(const char* text);
+    void SuccessBox();
+
+    // receiving (UpdateReceive.cpp)
+    void PortRxChar(int32_t count);
+    void OnWakeReply(int32_t count);
+    void OnBaudSwitchReply();
+    void OnDeviceTypeReply();
+    void OnIdentifyReply(int32_t count);
+    void OnBlockReply();
+    void OnSignOffReply(int32_t count);
+    uint8_t ReadOneByte();
+    size_t ReadAll(int32_t count);
+    size_t ReceiveBytes(std::span<uint8_t> buffer, size_t wanted);
+    void WaitProcessing(uint16_t ms);
+
+    // blocks (UpdateBlocks.cpp)
+    void SendNextBlock();
+    void SendBlockPacket();
+    void SendBlockFrame(bool withCrc);
+    uint16_t LastBlockLength(size_t blockSize) const;
+
+    // the directly attached families and the framed write (UpdateFamilies.cpp)
+    void PortRxCharKD(int32_t count);
+    void PortRxCharCSM(int32_t count);
+    void PortRxCharCNC(int32_t count);
+    void DirectReply(int32_t count);
+    void AnswerAnnouncement(int32_t count, TUpdateState next);
+    void OnDirectIdentify(int32_t count);
+    void OnDirectBlockReply();
+    void EndDirectWrite();
+    int32_t WriteFramedImage();
+    void WriteFramedAndReport();
+    bool FramedWriteGoesOn() const;
+
+    // identification and decision (UpdateVersion.cpp)
+    std::string FormatDeviceVersion() const;
+    void ShowDeviceVersion();
+    void ShowRecordVersion();
+    void FramedIdentification();
+    int CheckCompatibility(bool framed) const;
+    void ShowUpdateDecision(bool framed);
+    std::string WrongDeviceText() const;
+    bool FormatFitsProtocol() const;
+    void RefuseFileFormat();
+
+    // file and catalogue (UpdateFileAndCatalogue.cpp)
+    void FileNameEditChange();
+
+    TMessagePump& FPump;
+    TSerialPort& FPort;
+    TMainView& FView;
+    TMainControls FControls;
+
+    TUpdateState FState = usIdle;
+    uint8_t FFamily = 0;
+    uint8_t FAdapterType = 0;
+    TBaudRate FBaudIndex = cbr2400;
+    uint16_t FBlockNo = 0;
+    uint16_t FBlockCount = 0;
+    std::vector<uint8_t> FImage;
+    TFirmwareHeader FHeader;
+    std::array<uint8_t, 9> FIdent{};
+    TrecDeviceID FDeviceID;
+    std::array<uint8_t, 32> FRxBuf{};
+    std::array<uint8_t, 260> FFrame{};
+    bool FCloseRequest = true;
+    bool FReceiveIdle = true;
+    int FHandlerDepth = 0;
+    TTimeOut FTimeOut;
+    std::unique_ptr<TPumpTimer> FTimerForSTM;
+    std::unique_ptr<TPumpTimer> FTimerForBaudRate;
+};
+
+}  // namespace kv

@@ -1,0 +1,142 @@
+// The directly attached families (KD 17, CSM 53, CNC 48), which announce themselves with 0x01
+// and talk without an adapter, and the kind-6 framed write.
+#include "app/engine/BlockFrame.h"
+#include "app/engine/FamilyRules.h"
+#include "app/engine/UpdateEngine.h"
+#include "app/engine/UpdateGuards.h"
+#include "platform/MessageBoxHook.h"
+
+#include <algorithm>
+
+namespace kv {
+
+namespace {
+
+constexpr uint8_t cAnnouncement = 0x01;
+constexpr uint8_t cAnnouncementAnswer = 0x02;
+constexpr uint32_t cIdentifyMs = 1000;
+constexpr uint8_t cAck = 0x06;
+constexpr uint8_t cNak = 0x15;
+constexpr uint8_t cWriteError = 0x16;
+constexpr uint8_t cKDEnd = 0xFF;
+constexpr uint8_t cCSMEnd = 0xAA;
+constexpr uint32_t cCSMPauseMs = 500;
+constexpr size_t cIdentLength = 8;
+constexpr size_t cCNCIdentLength = 9;
+constexpr uint16_t cFramedWaitMs = 500;
+
+}  // namespace
+
+void TUpdateEngine::PortRxCharKD(int32_t count) { DirectReply(count); }
+void TUpdateEngine::PortRxCharCSM(int32_t count) { DirectReply(count); }
+void TUpdateEngine::PortRxCharCNC(int32_t count) { DirectReply(count); }
+
+// The three handlers differ only where FamilyRules(FFamily).Handler says so; unlike the default
+// handler they neither settle for 50 ms nor mark themselves busy.
+void TUpdateEngine::DirectReply(int32_t count) {
+    TDepthGuard depth(FHandlerDepth);
+    const bool cnc = FamilyRules(FFamily).Handler == rhCNC;
+    switch (FState) {
+        case usWake: AnswerAnnouncement(count, cnc ? usDeviceType : usIdentify); break;
+        case usDeviceType:
+            if (cnc) AnswerAnnouncement(count, usIdentify);
+            break;
+        case usIdentify: OnDirectIdentify(count); break;
+        case usWriteBlock: OnDirectBlockReply(); break;
+        default: break;
+    }
+}
+
+// Only a lone 0x01 is an announcement; anything else is read and ignored.
+void TUpdateEngine::AnswerAnnouncement(int32_t count, TUpdateState next) {
+    ReadAll(count);
+    if (count != 1 || FRxBuf[0] != cAnnouncement) return;
+    FTimeOut.Stop();
+    const uint8_t answer = cAnnouncementAnswer;
+    FPort.Write(&answer, 1, 1);
+    FTimeOut.Start(cIdentifyMs);
+    FState = next;
+}
+
+void TUpdateEngine::OnDirectIdentify(int32_t count) {
+    const bool cnc = FamilyRules(FFamily).Handler == rhCNC;
+    const size_t length = cnc ? cCNCIdentLength : cIdentLength;
+    if (count < static_cast<int32_t>(length)) return;
+    FTimeOut.Stop();
+    ReadAll(count);
+    std::copy_n(FRxBuf.begin(), length, FIdent.begin());
+    if (!FormatFitsProtocol()) {
+        RefuseFileFormat();
+        return;
+    }
+    ShowDeviceVersion();
+    if (cnc) WriteButtonClick();  // the CNC device is written at once, without a decision
+    else ShowUpdateDecision(false);
+}
+
+void TUpdateEngine::OnDirectBlockReply() {
+    ReadAll(1);
+    const uint8_t reply = FRxBuf[0];
+    if (reply == cAck) {
+        FTimeOut.Stop();
+        ++FBlockNo;
+        if (FBlockNo < FBlockCount) SendNextBlock();
+        else EndDirectWrite();
+    } else if (reply == cNak || reply == cWriteError) {
+        FTimeOut.Stop();
+        Box(reply == cNak ? "Ошибка контрольной суммы." : "Ошибка записи в устройство.");
+        FinishRun();
+        FCloseRequest = true;
+    }
+}
+
+void TUpdateEngine::EndDirectWrite() {
+    if (FamilyRules(FFamily).Handler != rhCSM) {
+        const uint8_t end = cKDEnd;
+        FPort.Write(&end, 1, 1);
+        FinishRun();
+        FCloseRequest = true;
+        return;
+    }
+    FRxBuf[0] = cCSMEnd;
+    FRxBuf[1] = cCSMEnd;
+    FPort.Write(FRxBuf.data(), 2, 1);
+    FPump.Sleep(cCSMPauseMs);
+    SuccessBox();
+    FinishRun();
+}
+
+// --- kind-6 framed write -------------------------------------------------------------------
+
+// Cancel, a close request or a time-out may run between two blocks; once one of them has moved
+// the run on (another state, or a wind-up scheduled) no further block goes out.
+bool TUpdateEngine::FramedWriteGoesOn() const {
+    return FState == usIdentify && !FTimerForSTM->Enabled();
+}
+
+int32_t TUpdateEngine::WriteFramedImage() {
+    FControls.ProgressPosition = 0;
+    ControlsChanged();
+    TClassProt2Block protocol(FPort, FPump);
+    int32_t result = prOk;
+    for (uint16_t i = 0; i < FBlockCount && result == prOk && FramedWriteGoesOn(); ++i) {
+        const bool last = i + 1 >= FBlockCount;
+        const size_t length = last ? LastBlockLength(cFrameData) : cFrameData;
+        FCloseRequest = false;
+        const auto data = ImageSlice(FImage, size_t{i} * cFrameData, length);
+        result = protocol.WriteBlock(static_cast<uint32_t>(i * cFrameData), data, cFramedWaitMs);
+        ++FControls.ProgressPosition;
+        ControlsChanged();
+    }
+    return result;
+}
+
+void TUpdateEngine::WriteFramedAndReport() {
+    const int32_t result = WriteFramedImage();
+    if (!FramedWriteGoesOn()) return;  // whoever moved the run on ends it
+    FinishRun();
+    if (result != prOk) Box("Устройство не отвечает на запросы.");
+    else SuccessBox();
+}
+
+}  // namespace kv

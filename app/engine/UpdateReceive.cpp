@@ -1,0 +1,195 @@
+// The default receive handler: reads the adapter's and the device's replies and moves the run.
+#include "app/engine/AdapterTypes.h"
+#include "app/engine/FamilyRules.h"
+#include "app/engine/UpdateEngine.h"
+#include "app/engine/UpdateGuards.h"
+#include "platform/Cp1251.h"
+#include "platform/MessageBoxHook.h"
+
+#include <algorithm>
+
+namespace kv {
+
+namespace {
+
+constexpr uint8_t cAck = 0x06;
+constexpr uint8_t cNak = 0x15;
+constexpr uint8_t cWriteError = 0x16;
+constexpr size_t cIdentLength = 8;
+constexpr uint8_t cFamilyAlias = 0x17;   // reported by devices of family 0x16
+constexpr uint8_t cFamilyAliased = 0x16;
+constexpr uint16_t cSettleMs = 50;
+constexpr int cDrainPolls = 150;
+constexpr uint32_t cDrainPollMs = 10;
+constexpr int cIdlePolls = 4;
+constexpr uint32_t cPacketPauseMs = 300;
+
+// Poll pause by line rate: 50 ms at 2400 down to 10 ms at 115200.
+uint32_t PollMs(TBaudRate rate) {
+    const int ms = 70 - 5 * static_cast<int>(rate);
+    return static_cast<uint32_t>(std::max(ms, 0));
+}
+
+}  // namespace
+
+void TUpdateEngine::WaitProcessing(uint16_t ms) { FPump.ProcessMessagesFor(ms); }
+
+size_t TUpdateEngine::ReceiveBytes(std::span<uint8_t> buffer, size_t wanted) {
+    wanted = std::min(wanted, buffer.size());
+    for (int i = 0; i < cDrainPolls && FPort.OutQueCount() > 0; ++i) FPump.Sleep(cDrainPollMs);
+    size_t stored = 0;
+    int idle = 0;
+    while (stored < wanted && idle < cIdlePolls) {
+        const size_t asked = std::min<size_t>(FPort.InQueCount(), wanted - stored);
+        if (asked == 0) {
+            FPump.Sleep(PollMs(FPort.BaudRate()));
+            ++idle;
+            continue;
+        }
+        const int32_t got = FPort.Read(buffer.data() + stored, static_cast<int32_t>(asked), true);
+        const size_t taken = static_cast<size_t>(std::clamp<int32_t>(got, 0, static_cast<int32_t>(asked)));
+        stored += taken;
+        idle = taken > 0 ? 0 : idle + 1;
+    }
+    return stored;
+}
+
+uint8_t TUpdateEngine::ReadOneByte() {
+    uint8_t byte = 0;
+    return ReceiveBytes({&byte, 1}, 1) == 1 ? byte : 0;
+}
+
+// Reads what the event announced, at most the buffer, into a cleared FRxBuf: nothing of an
+// earlier reply is taken for this one.
+size_t TUpdateEngine::ReadAll(int32_t count) {
+    FRxBuf.fill(0);
+    return ReceiveBytes(FRxBuf, static_cast<size_t>(std::max(count, 0)));
+}
+
+void TUpdateEngine::PortRxChar(int32_t count) {
+    TDepthGuard depth(FHandlerDepth);
+    WaitProcessing(cSettleMs);
+    TBusyGuard busy(FReceiveIdle);
+    switch (FState) {
+        case usWake: OnWakeReply(count); break;
+        case usBaudSwitch: OnBaudSwitchReply(); break;
+        case usDeviceType: OnDeviceTypeReply(); break;
+        case usIdentify: OnIdentifyReply(count); break;
+        case usWriteBlock: OnBlockReply(); break;
+        case usFinish:
+            FTimeOut.Stop();
+            ReadAll(count);
+            SuccessBox();
+            AbortRun();
+            break;
+        case usSignOff:
+        case usReset: OnSignOffReply(count); break;
+        default: break;  // the bytes stay queued
+    }
+}
+
+void TUpdateEngine::OnWakeReply(int32_t count) {
+    if (count < static_cast<int32_t>(cWakeReplyLength)) return;
+    std::array<uint8_t, cWakeReplyLength> reply{};
+    const size_t got = ReceiveBytes(reply, reply.size());
+    const std::string name = WakeReplyText(reply.data(), got);
+    FAdapterType = AdapterTypeOf(name);
+    FTimeOut.Stop();
+    switch (FAdapterType) {
+        case atRefused3:
+        case atRefusedM:
+            Box("Устройство не определилось!");
+            FinishRun();
+            break;
+        case atDirect: SendIdentifyCommand(); break;
+        case atFramed:
+            FState = usIdentify;
+            FramedIdentification();
+            break;
+        case atBaudSwitch:
+        case atReopen:
+            if (FPort.BaudRate() == FBaudIndex) SendDeviceTypeCommand();
+            else if (FAdapterType == atReopen) FTimerForBaudRate->SetEnabled(true);
+            else SendBaudCommand();
+            break;
+        default:
+            ShowMessageBox("Неизвестный тип адаптера: " + Cp1251ToUtf8(name), mbkError);
+            FinishRun();
+            break;
+    }
+}
+
+void TUpdateEngine::OnBaudSwitchReply() {
+    const uint8_t reply = ReadOneByte();
+    if (reply == cAck) {
+        FTimeOut.Stop();
+        FTimerForBaudRate->SetEnabled(true);
+    } else if (reply == cNak) {
+        FTimeOut.Stop();
+        SendDeviceTypeCommand();
+    }
+}
+
+void TUpdateEngine::OnDeviceTypeReply() {
+    const uint8_t reply = ReadOneByte();
+    if (reply == cAck) {
+        FTimeOut.Stop();
+        SendIdentifyCommand();
+    } else if (reply == cNak) {
+        FTimeOut.Stop();
+        Box("Тип устройства не установлен.");
+        AbortRun();
+    }
+}
+
+void TUpdateEngine::OnIdentifyReply(int32_t count) {
+    if (count < static_cast<int32_t>(cIdentLength)) return;
+    FTimeOut.Stop();
+    ReadAll(count);
+    std::copy_n(FRxBuf.begin(), cIdentLength, FIdent.begin());
+    if (FIdent[3] == cFamilyAlias) FIdent[3] = cFamilyAliased;
+    if (FAdapterType == atDirect && FIdent[3] == 0) {
+        FramedIdentification();
+    } else if (FormatFitsProtocol()) {
+        ShowDeviceVersion();
+        ShowUpdateDecision(false);
+    } else {
+        RefuseFileFormat();
+    }
+}
+
+void TUpdateEngine::OnBlockReply() {
+    const uint8_t reply = ReadOneByte();
+    if (reply == cAck) {
+        FTimeOut.Stop();
+        ++FBlockNo;
+        if (FBlockNo < FBlockCount) {
+            SendNextBlock();
+        } else if (EndsWithoutFinishCommand(FFamily)) {
+            FPump.Sleep(cPacketPauseMs);  // the device stores the last packet meanwhile
+            SuccessBox();
+            FinishRun();
+        } else {
+            SendFinishCommand();
+        }
+    } else if (reply == cNak || reply == cWriteError) {
+        FTimeOut.Stop();
+        Box(reply == cNak ? "Ошибка контрольной суммы." : "Ошибка записи в устройство.");
+        AbortRun();
+    }
+}
+
+// The sign-off's reply asks for the reset; any reply to the reset ends the run.
+void TUpdateEngine::OnSignOffReply(int32_t count) {
+    ReadAll(count);
+    if (FState == usReset) {
+        FPort.PurgeIn();
+        FinishRun();
+    } else if (FRxBuf[0] == cNak || FRxBuf[0] == cAck) {
+        SendResetCommand();
+    } else {
+        FinishRun();
+    }
+}
+
+}  // namespace kv

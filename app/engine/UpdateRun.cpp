@@ -1,0 +1,316 @@
+// The run's spine: the Write command, the commands with their states and time-outs, the
+// time-out reaction, the wind-up, Cancel, Exit, the close request, the line-rate timer and
+// progress.
+#include "app/engine/FamilyRules.h"
+#include "app/engine/UpdateEngine.h"
+#include "app/engine/UpdateGuards.h"
+#include "platform/MessageBoxHook.h"
+
+namespace kv {
+
+namespace {
+
+constexpr uint32_t cTimerTickMs = 200;
+constexpr uint8_t cWakeByte = 0x55;
+constexpr uint8_t cFinishByte = 0x57;  // end-of-write, sign-off and reset alike
+constexpr uint32_t cWakeMs = 2000;
+constexpr uint32_t cAnnounceMs = 5000;
+constexpr uint32_t cBaudSwitchMs = 100;
+constexpr uint32_t cDeviceTypeMs = 3000;
+constexpr uint32_t cIdentifyMs = 2000;
+constexpr uint32_t cSignOffMs = 1000;
+
+const char* const cTextNoReply = "Устройство не отвечает на запросы.";
+const char* const cTextNoAdapter = "Адаптер не обнаружен.";
+const char* const cTextAdapterSilent = "Адаптер не отвечает на запросы.";
+const char* const cTextUnknown = "Неизвестная ошибка.";
+const char* const cTextBadLength = "Неверная длина файла.";
+const char* const cTextUpdated = "Версия устройства успешно обновлена.";
+
+}  // namespace
+
+TUpdateEngine::TUpdateEngine(TMessagePump& pump, TSerialPort& port, TMainView& view)
+    : FPump(pump),
+      FPort(port),
+      FView(view),
+      FTimeOut(pump),
+      FTimerForSTM(pump.CreateTimer()),
+      FTimerForBaudRate(pump.CreateTimer()) {
+    FTimeOut.OnTimer = [this] { TimeOutExpired(); };
+    FTimerForSTM->SetInterval(cTimerTickMs);
+    FTimerForSTM->OnTimer = [this] { TimerForSTMTimer(); };
+    FTimerForBaudRate->SetInterval(cTimerTickMs);
+    FTimerForBaudRate->OnTimer = [this] { TimerForBaudRateTimer(); };
+    FPort.OnRxD = [this](TSerialPort&, int32_t count) { PortRxChar(count); };
+    FPort.OnTxD = [this](TSerialPort&) { PortTxEmpty(); };
+}
+
+TUpdateEngine::~TUpdateEngine() {
+    FTimeOut.Stop();
+    FTimerForSTM->SetEnabled(false);
+    FTimerForBaudRate->SetEnabled(false);
+    FPort.OnRxD = nullptr;
+    FPort.OnTxD = nullptr;
+}
+
+void TUpdateEngine::ControlsChanged() { FView.ControlsChanged(); }
+
+void TUpdateEngine::Shutdown() {
+    FTimeOut.Stop();
+    FPort.Close();
+}
+
+void TUpdateEngine::Box(const char* text) { ShowMessageBox(text, mbkError); }
+
+void TUpdateEngine::SuccessBox() { ShowMessageBox(cTextUpdated, mbkSuccess); }
+
+// --- Write command -------------------------------------------------------------------------
+
+void TUpdateEngine::WriteButtonClick() {
+    if (FControls.FileNameEdit.empty()) return;
+    TDepthGuard depth(FHandlerDepth);
+    FCloseRequest = false;
+    FControls.MainPanel.Enabled = false;
+    FControls.WriteButton.Enabled = false;
+    ControlsChanged();
+    if (FState == usIdentify) StartWriting();
+    else StartRun();
+}
+
+// Both ways into writing refuse an image without a block: see the header.
+bool TUpdateEngine::RefuseEmptyImage() {
+    if (FBlockCount > 0) return false;
+    Box(cTextBadLength);
+    return true;
+}
+
+void TUpdateEngine::StartWriting() {
+    if (RefuseEmptyImage()) {
+        FailRun();
+        return;
+    }
+    FControls.MessLabel.Visible = false;
+    FControls.ProgressMax = FBlockCount;
+    FControls.ProgressPosition = 0;
+    FControls.ProgressBar.Visible = true;
+    ControlsChanged();
+    SendNextBlock();
+}
+
+void TUpdateEngine::StartRun() {
+    if (!LoadImageFile() || RefuseEmptyImage()) {
+        FinishRun();
+        return;
+    }
+    FPort.SetBaudRate(FamilyRules(FFamily).StartRate);
+    AttachHandlers();
+    StartWake();
+}
+
+void TUpdateEngine::AttachHandlers() {
+    switch (FamilyRules(FFamily).Handler) {
+        case rhKD: FPort.OnRxD = [this](TSerialPort&, int32_t n) { PortRxCharKD(n); }; break;
+        case rhCSM: FPort.OnRxD = [this](TSerialPort&, int32_t n) { PortRxCharCSM(n); }; break;
+        case rhCNC: FPort.OnRxD = [this](TSerialPort&, int32_t n) { PortRxCharCNC(n); }; break;
+        case rhDefault: FPort.OnRxD = [this](TSerialPort&, int32_t n) { PortRxChar(n); }; break;
+    }
+    FPort.OnTxD = [this](TSerialPort&) { PortTxEmpty(); };
+}
+
+// --- commands ------------------------------------------------------------------------------
+
+void TUpdateEngine::SendCommand(TUpdateState state, uint32_t timeOutMs,
+                                std::span<const uint8_t> bytes) {
+    FState = state;
+    FTimeOut.Start(timeOutMs);
+    if (!bytes.empty()) FPort.Write(bytes.data(), static_cast<int32_t>(bytes.size()), 1);
+}
+
+void TUpdateEngine::StartWake() {
+    FPort.Open();
+    if (IsDirectFamily(FFamily)) {
+        SendCommand(usWake, cAnnounceMs, {});
+        return;
+    }
+    const uint8_t wake = cWakeByte;
+    SendCommand(usWake, cWakeMs, {&wake, 1});
+}
+
+void TUpdateEngine::SendBaudCommand() {
+    const uint8_t command = BaudCommand(FBaudIndex);
+    SendCommand(usBaudSwitch, cBaudSwitchMs, {&command, 1});
+}
+
+void TUpdateEngine::SendDeviceTypeCommand() {
+    const uint8_t command = DeviceTypeCommand(FFamily);
+    SendCommand(usDeviceType, cDeviceTypeMs, {&command, 1});
+}
+
+void TUpdateEngine::SendIdentifyCommand() {
+    static constexpr uint8_t request[] = {0x88, 0x80};
+    SendCommand(usIdentify, cIdentifyMs, request);
+}
+
+void TUpdateEngine::SendFinishCommand() {
+    const uint8_t command = cFinishByte;
+    SendCommand(usFinish, cSignOffMs, {&command, 1});
+}
+
+void TUpdateEngine::AbortRun() {
+    if (FState == usWriteBlock) {
+        // A block may be half on the line: drop it rather than send a command into it.
+        FPort.PurgeIn();
+        FPort.PurgeOut();
+        FState = usSignOff;
+        return;
+    }
+    const uint8_t command = cFinishByte;
+    SendCommand(usSignOff, cSignOffMs, {&command, 1});
+}
+
+void TUpdateEngine::SendResetCommand() {
+    const uint8_t command = cFinishByte;
+    SendCommand(usReset, cSignOffMs, {&command, 1});
+}
+
+// The sign-off of Cancel and of a refused close request.
+void TUpdateEngine::SignOffOrReset() {
+    if (FState == usWriteBlock) {
+        FTimeOut.Stop();
+        AbortRun();
+    } else {
+        SendResetCommand();
+    }
+}
+
+void TUpdateEngine::FinishRun() {
+    FTimeOut.Stop();
+    FTimerForSTM->SetEnabled(true);
+}
+
+// The end of a failed run: the adapter conversation signs off; the directly attached families
+// know no sign-off and end like their block errors.
+void TUpdateEngine::FailRun() {
+    if (IsDirectFamily(FFamily)) {
+        FinishRun();
+        FCloseRequest = true;
+    } else {
+        AbortRun();
+    }
+}
+
+// --- time-out and timers -------------------------------------------------------------------
+
+void TUpdateEngine::TimeOutExpired() {
+    TDepthGuard depth(FHandlerDepth);
+    FTimeOut.Stop();
+    if (IsFixedRateFamily(FFamily)) {
+        Box(cTextNoReply);
+        FinishRun();
+        FCloseRequest = true;
+        return;
+    }
+    switch (FState) {
+        case usWake:
+            if (FPort.BaudRate() != FBaudIndex) {
+                FPort.Close();
+                FPort.SetBaudRate(FBaudIndex);
+                StartWake();
+            } else {
+                Box(cTextNoAdapter);
+                FinishRun();
+            }
+            break;
+        case usDeviceType:
+            Box(cTextAdapterSilent);
+            AbortRun();
+            break;
+        case usIdentify:
+        case usWriteBlock:
+            Box(cTextNoReply);
+            AbortRun();
+            break;
+        case usFinish:
+        case usSignOff:
+        case usReset:
+            FinishRun();
+            break;
+        default:
+            Box(cTextUnknown);
+            AbortRun();
+            break;
+    }
+}
+
+void TUpdateEngine::TimerForSTMTimer() {
+    if (Waiting()) return;
+    FTimerForSTM->SetEnabled(false);
+    FPort.Close();
+    FState = usIdle;
+    FBlockCount = 0;
+    FBlockNo = 0;
+    FControls.ProgressBar.Visible = false;
+    FPort.SetBaudRate(cbr2400);
+    FControls.MainPanel.Enabled = true;
+    FControls.MessLabel.Visible = false;
+    FControls.WriteButton.Enabled = true;
+    FControls.CancelButton.Visible = false;
+    FControls.ORPUVerLabel = "0.00";
+    FControls.WriteButton.Caption = "Записать";
+    ControlsChanged();
+    if (FCloseRequest) FView.CloseWindow();
+}
+
+void TUpdateEngine::TimerForBaudRateTimer() {
+    if (Waiting()) return;
+    TDepthGuard depth(FHandlerDepth);
+    FTimerForBaudRate->SetEnabled(false);
+    FPort.Close();
+    FPort.SetBaudRate(FBaudIndex);
+    FPort.Open();
+    SendDeviceTypeCommand();
+}
+
+void TUpdateEngine::PortTxEmpty() {
+    if (FState != usWriteBlock) return;
+    if (FControls.ProgressPosition < FControls.ProgressMax) ++FControls.ProgressPosition;
+    ControlsChanged();
+}
+
+// --- Cancel, close, Exit -------------------------------------------------------------------
+
+void TUpdateEngine::CancelButtonClick() {
+    TDepthGuard depth(FHandlerDepth);
+    if (IsFixedRateFamily(FFamily)) {
+        FTimeOut.Stop();
+        FinishRun();
+        FCloseRequest = true;
+        return;
+    }
+    SignOffOrReset();
+}
+
+bool TUpdateEngine::KRFormCloseQuery() {
+    const bool mayClose = IsFixedRateFamily(FFamily) || FCloseRequest;
+    if (mayClose && FHandlerDepth > 0) {
+        // Closing now would destroy the engine under its own wait: let the wind-up close.
+        FCloseRequest = true;
+        FinishRun();
+        return false;
+    }
+    if (mayClose) return true;
+    FCloseRequest = true;
+    TDepthGuard depth(FHandlerDepth);
+    SignOffOrReset();
+    return false;
+}
+
+void TUpdateEngine::ExitButtonClick() {
+    FView.TerminateApplication();
+    FCloseRequest = true;
+    FView.CloseWindow();
+}
+
+void TUpdateEngine::LMDLabel4Click() { FinishRun(); }
+
+}  // namespace kv
