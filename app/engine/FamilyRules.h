@@ -30,7 +30,9 @@ const TFamilyRules& FamilyRules(uint8_t family);
 bool IsFixedRateFamily(uint8_t family);
 
 // True for the families that announce themselves instead of answering a wake byte.
-inline bool IsDirectFamily(uint8_t family) { return FamilyRules(family).Handler != rhDefault; }
+inline bool IsSelfAnnouncingFamily(uint8_t family) {
+    return FamilyRules(family).Handler != rhDefault;
+}
 
 // Families whose last block packet ends the run with a pause and the success box, without the
 // end-of-write command.

@@ -128,7 +128,7 @@ void TUpdateEngine::SendCommand(TUpdateState state, uint32_t timeOutMs,
 
 void TUpdateEngine::StartWake() {
     FPort.Open();
-    if (IsDirectFamily(FFamily)) {
+    if (IsSelfAnnouncingFamily(FFamily)) {
         SendCommand(usWake, cAnnounceMs, {});
         return;
     }
@@ -191,7 +191,7 @@ void TUpdateEngine::FinishRun() {
 // The end of a failed run: the adapter conversation signs off; the directly attached families
 // know no sign-off and end like their block errors.
 void TUpdateEngine::FailRun() {
-    if (IsDirectFamily(FFamily)) {
+    if (IsSelfAnnouncingFamily(FFamily)) {
         FinishRun();
         FCloseRequest = true;
     } else {

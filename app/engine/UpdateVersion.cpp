@@ -70,7 +70,7 @@ void TUpdateEngine::FramedIdentification() {
 // for the directly attached families.
 bool TUpdateEngine::FormatFitsProtocol() const {
     const uint8_t format = FHeader.Format();
-    if (IsDirectFamily(FFamily)) return format == 0;
+    if (IsSelfAnnouncingFamily(FFamily)) return format == 0;
     return format == 0 || format == 2 || format == 3;
 }
 
