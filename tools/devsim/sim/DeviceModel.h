@@ -107,12 +107,12 @@ private:
     void AnswerBlock(uint32_t blockNo, uint32_t address, const uint8_t* data, size_t count,
                      bool crcGood);
     void AnswerFramedBlock(uint32_t address, const uint8_t* data, size_t count);
-    void Reply(std::vector<uint8_t> bytes, bool isBlockAck = false);
+    void Reply(std::vector<uint8_t> bytes);
+    void Reply(std::vector<uint8_t> bytes, uint32_t delayMs);
     void Drop(size_t count);
     void EndSession();
     std::vector<uint8_t> Identification() const;
     std::vector<uint8_t> IdentityFrame() const;
-    bool EndMarkAt(size_t at) const;
 
     TSimScenario FScenario;
     TSimShaper FShaper;
@@ -120,6 +120,7 @@ private:
     TBaudRate FListenRate;
     bool FAutobaud = false;
     bool FSignedOff = false;
+    size_t FSignOffsAfterBlocks = 0;
     size_t FBlocksThisSession = 0;
     uint32_t FNextBlock = 0;
     size_t FSessions = 0;
