@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -65,15 +64,14 @@ bool ParseInteger(const std::string& text, int& value)
         digits.remove_prefix(1);
         base = 16;
     }
-    long long magnitude = 0;
+    unsigned long long magnitude = 0;  // unsigned: a second sign is not a digit
     const char* end = digits.data() + digits.size();
     const auto [stop, error] = std::from_chars(digits.data(), end, magnitude, base);
-    if (digits.empty() || error != std::errc() || stop != end)
+    const unsigned long long limit = negative ? 0x80000000ull : 0x7FFFFFFFull;
+    if (digits.empty() || error != std::errc() || stop != end || magnitude > limit)
         return false;
-    const long long signedValue = negative ? -magnitude : magnitude;
-    if (signedValue < INT_MIN || signedValue > INT_MAX)
-        return false;
-    value = static_cast<int>(signedValue);
+    value = static_cast<int>(negative ? -static_cast<long long>(magnitude)
+                                      : static_cast<long long>(magnitude));
     return true;
 }
 

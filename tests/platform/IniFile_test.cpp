@@ -100,7 +100,8 @@ TEST_F(IniFileTest, ReadIntegerTakesOnlyWholeNumbers)
     const std::pair<const char*, int> cases[] = {
         {"13", 13}, {"-1", -1}, {"+4", 4}, {"0x1F", 31}, {"$10", 16},
         {"", 555}, {"abc", 555}, {"12abc", 555}, {"1 2", 555}, {"-", 555},
-        {"99999999999", 555}, {"0x", 555},
+        {"99999999999", 555}, {"0x", 555}, {"--5", 555}, {"0x-5", 555},
+        {"2147483647", 2147483647}, {"-2147483648", -2147483647 - 1}, {"2147483648", 555},
     };
     for (const auto& [text, expected] : cases) {
         Put(FPath, std::string("[a]\nk=") + text + "\n");
