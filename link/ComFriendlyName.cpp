@@ -1,0 +1,156 @@
+#include "link/ComFriendlyName.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+#include <system_error>
+
+namespace kv {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The setup class of serial ports, as port lists have always carried it.
+constexpr const char* PortsClassGuid = "{4D36E978-E325-11CE-BFC1-08002BE10318}";
+constexpr const char* PortsClass = "Ports";
+constexpr int UsbAncestorLevels = 4;
+
+std::string ReadAttribute(const fs::path& file) {
+    std::ifstream in(file);
+    std::string value;
+    std::getline(in, value);
+    while (!value.empty() && std::isspace(static_cast<unsigned char>(value.back())))
+        value.pop_back();
+    return value;
+}
+
+// A UART slot the driver registered without hardware behind it.
+bool IsPlaceholder(const fs::path& sysDir) {
+    std::error_code ec;
+    return fs::exists(sysDir / "type", ec) && ReadAttribute(sysDir / "type") == "0";
+}
+
+// ttyS2 before ttyS10: the letters, then the number at the end.
+bool NaturalLess(const std::string& a, const std::string& b) {
+    auto split = [](const std::string& s) {
+        size_t digits = s.size();
+        while (digits > 0 && std::isdigit(static_cast<unsigned char>(s[digits - 1]))) --digits;
+        return std::pair{s.substr(0, digits), s.size() - digits};
+    };
+    const auto [prefixA, lengthA] = split(a);
+    const auto [prefixB, lengthB] = split(b);
+    if (prefixA != prefixB) return prefixA < prefixB;
+    if (lengthA != lengthB) return lengthA < lengthB;
+    return a < b;
+}
+
+bool CaseInsensitiveLess(const std::string& a, const std::string& b) {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::toupper(static_cast<unsigned char>(x)) <
+               std::toupper(static_cast<unsigned char>(y));
+    });
+}
+
+std::string StableKeyOf(const std::string& name, const fs::path& byId) {
+    std::error_code ec;
+    for (const auto& link : fs::directory_iterator(byId, ec)) {
+        std::error_code linkError;
+        if (!link.is_symlink(linkError)) continue;
+        if (fs::read_symlink(link.path(), linkError).filename() == name)
+            return link.path().string();
+    }
+    return {};
+}
+
+bool IsCharacterDevice(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISCHR(st.st_mode);
+}
+
+// One port present: its number and path, and the scanned device when it is one.
+struct TPresentPort {
+    uint8_t Number;
+    std::string Path;
+    const TSerialDevice* Device;
+};
+
+std::vector<TPresentPort> PresentPorts(const std::vector<TSerialDevice>& devices,
+                                       TPortMap& map) {
+    map.Assign(devices);
+    std::vector<TPresentPort> ports;
+    for (const auto& [number, path] : map.Entries()) {
+        const auto device = std::find_if(devices.begin(), devices.end(), [&](const auto& d) {
+            return map.NumberOf(d) == number;
+        });
+        if (device != devices.end()) ports.push_back({number, device->Path, &*device});
+        else if (IsCharacterDevice(path)) ports.push_back({number, path, nullptr});
+    }
+    return ports;
+}
+
+}  // namespace
+
+TDeviceNames TSysfsNames::NamesOf(const TSerialDevice& device) const {
+    std::error_code ec;
+    fs::path dir = fs::canonical(fs::path(device.SysDir) / "device", ec);
+    for (int level = 0; !ec && level <= UsbAncestorLevels && dir.has_relative_path(); ++level) {
+        if (fs::exists(dir / "product", ec))
+            return {ReadAttribute(dir / "product"), ReadAttribute(dir / "manufacturer")};
+        dir = dir.parent_path();
+    }
+    return {};
+}
+
+std::vector<TSerialDevice> ScanSerialDevices(const TSerialPaths& paths) {
+    std::vector<TSerialDevice> devices;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(paths.SysClassTty, ec)) {
+        const fs::path sysDir = entry.path();
+        std::error_code entryError;
+        if (!fs::exists(sysDir / "device", entryError) || IsPlaceholder(sysDir)) continue;
+        const std::string name = sysDir.filename().string();
+        devices.push_back({name, (fs::path(paths.Dev) / name).string(),
+                           StableKeyOf(name, paths.ById), sysDir.string()});
+    }
+    std::sort(devices.begin(), devices.end(),
+              [](const auto& a, const auto& b) { return NaturalLess(a.Name, b.Name); });
+    return devices;
+}
+
+void GetComPortNames(std::vector<std::string>& list, TPortMap& map, const TSerialPaths& paths) {
+    list.clear();
+    const auto devices = ScanSerialDevices(paths);
+    for (const TPresentPort& port : PresentPorts(devices, map))
+        list.push_back(TPortMap::PortName(port.Number));
+    std::sort(list.begin(), list.end(), CaseInsensitiveLess);
+}
+
+void GetPortDevices(std::vector<TDevice>& list, TPortMap& map, const TSerialPaths& paths,
+                    const TNameSource* names) {
+    list.clear();
+    const TUdevNames udev;
+    const TNameSource& source = names ? *names : udev;
+    const auto devices = ScanSerialDevices(paths);
+    for (const TPresentPort& port : PresentPorts(devices, map)) {
+        const TDeviceNames known = port.Device ? source.NamesOf(*port.Device) : TDeviceNames{};
+        list.push_back({PortsClassGuid, FriendlyName(known, port.Path, port.Number), PortsClass});
+    }
+}
+
+std::string FriendlyName(const TDeviceNames& names, const std::string& path, uint8_t number) {
+    std::string text = names.Model;
+    if (!names.Vendor.empty()) text += (text.empty() ? "" : " ") + ("(" + names.Vendor + ")");
+    if (!text.empty()) text += ' ';
+    return text + path + " (" + TPortMap::PortName(number) + ")";
+}
+
+std::string DefaultPortPath(uint8_t number) {
+    TPortMap map(nullptr);
+    map.Assign(ScanSerialDevices());
+    return map.PathOf(number);
+}
+
+}  // namespace kv

@@ -1,0 +1,172 @@
+#include "link/SBCOMportDevice.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <linux/serial.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kv {
+
+namespace {
+
+TDeviceError Translate(int error) {
+    switch (error) {
+        case ENOENT: case ENXIO: case ENODEV: return deNoDevice;
+        case EACCES: case EPERM: case EROFS: return deAccess;
+        case EBUSY: case EWOULDBLOCK: return deBusy;
+        case ENOTTY: case EINVAL: return deNotTty;
+        case EIO: case EPIPE: return deGone;
+        default: return deOther;
+    }
+}
+
+bool Interrupted(int result) { return result < 0 && errno == EINTR; }
+
+TWaitResult Wait(int fd, short events, int timeoutMs) {
+    pollfd p{fd, events, 0};
+    int r;
+    while (Interrupted(r = poll(&p, 1, timeoutMs))) {
+    }
+    if (r < 0 || (p.revents & (POLLHUP | POLLERR | POLLNVAL))) return wrGone;
+    return r == 0 ? wrTimeout : wrReady;
+}
+
+bool ModemBit(int fd, int bit, bool on) {
+    return ioctl(fd, on ? TIOCMBIS : TIOCMBIC, &bit) == 0;
+}
+
+}  // namespace
+
+TWakeEvent::TWakeEvent() : FFd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+
+TWakeEvent::~TWakeEvent() {
+    if (FFd >= 0) close(FFd);
+}
+
+void TWakeEvent::Signal() const {
+    const uint64_t one = 1;
+    [[maybe_unused]] ssize_t n = write(FFd, &one, sizeof one);
+}
+
+void TWakeEvent::Clear() const {
+    uint64_t value = 0;
+    [[maybe_unused]] ssize_t n = read(FFd, &value, sizeof value);
+}
+
+TTtyDevice::~TTtyDevice() { Close(); }
+
+TDeviceError TTtyDevice::Open(const std::string& path, termios& found) {
+    Close();
+    const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return Translate(errno);
+    struct stat st {};
+    TDeviceError error = deNone;
+    if (fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode) || tcgetattr(fd, &found) != 0)
+        error = deNotTty;
+    else if (flock(fd, LOCK_EX | LOCK_NB) != 0 || ioctl(fd, TIOCEXCL) != 0)
+        error = Translate(errno) == deNotTty ? deOther : Translate(errno);
+    if (error != deNone) {
+        close(fd);
+        return error;
+    }
+    FFd = fd;
+    return deNone;
+}
+
+void TTtyDevice::Close() {
+    if (FFd < 0) return;
+    ioctl(FFd, TIOCNXCL);
+    close(FFd);  // also drops the advisory lock
+    FFd = -1;
+}
+
+bool TTtyDevice::GetConfig(termios& tio) const { return tcgetattr(FFd, &tio) == 0; }
+
+TDeviceError TTtyDevice::SetConfig(const termios& tio) const {
+    return tcsetattr(FFd, TCSANOW, &tio) == 0 ? deNone : Translate(errno);
+}
+
+std::optional<uint32_t> TTtyDevice::InQue() const {
+    int n = 0;
+    if (ioctl(FFd, FIONREAD, &n) != 0) return std::nullopt;
+    return static_cast<uint32_t>(n);
+}
+
+std::optional<uint32_t> TTtyDevice::OutQue() const {
+    int n = 0;
+    if (ioctl(FFd, TIOCOUTQ, &n) != 0) return std::nullopt;
+    return static_cast<uint32_t>(n);
+}
+
+bool TTtyDevice::TransmitterEmpty() const {
+    unsigned int lsr = 0;
+    if (ioctl(FFd, TIOCSERGETLSR, &lsr) != 0) return true;
+    return (lsr & TIOCSER_TEMT) != 0;
+}
+
+void TTtyDevice::FlushInput() const { tcflush(FFd, TCIFLUSH); }
+void TTtyDevice::FlushOutput() const { tcflush(FFd, TCOFLUSH); }
+
+bool TTtyDevice::SetDtr(bool on) const { return ModemBit(FFd, TIOCM_DTR, on); }
+bool TTtyDevice::SetRts(bool on) const { return ModemBit(FFd, TIOCM_RTS, on); }
+
+bool TTtyDevice::SetBreak(bool on) const {
+    return ioctl(FFd, on ? TIOCSBRK : TIOCCBRK) == 0;
+}
+
+bool TTtyDevice::ResumeOutput(bool on) const { return tcflow(FFd, on ? TCOON : TCOOFF) == 0; }
+
+std::optional<TModemLines> TTtyDevice::ModemLines() const {
+    int bits = 0;
+    if (ioctl(FFd, TIOCMGET, &bits) != 0) return std::nullopt;
+    return TModemLines{(bits & TIOCM_CTS) != 0, (bits & TIOCM_DSR) != 0,
+                       (bits & TIOCM_CAR) != 0, (bits & TIOCM_RNG) != 0};
+}
+
+std::optional<TLineCounters> TTtyDevice::Counters() const {
+    serial_icounter_struct c{};
+    if (ioctl(FFd, TIOCGICOUNT, &c) != 0) return std::nullopt;
+    auto u = [](int v) { return static_cast<uint32_t>(v); };
+    return TLineCounters{u(c.frame), u(c.overrun), u(c.parity), u(c.brk), u(c.buf_overrun)};
+}
+
+TIoResult TTtyDevice::Read(void* buffer, size_t count) const {
+    ssize_t n;
+    while (Interrupted(n = read(FFd, buffer, count))) {
+    }
+    if (n > 0) return {static_cast<size_t>(n), false};
+    // A raw terminal reads 0 both when nothing waits and after a hang-up: poll tells them apart.
+    if (n == 0) return {0, Wait(FFd, POLLIN, 0) == wrGone};
+    return {0, errno != EAGAIN && Translate(errno) == deGone};
+}
+
+TIoResult TTtyDevice::Write(const void* buffer, size_t count) const {
+    ssize_t n;
+    while (Interrupted(n = write(FFd, buffer, count))) {
+    }
+    if (n >= 0) return {static_cast<size_t>(n), false};
+    return {0, errno != EAGAIN && Translate(errno) == deGone};
+}
+
+TWaitResult TTtyDevice::WaitReadable(int timeoutMs) const { return Wait(FFd, POLLIN, timeoutMs); }
+TWaitResult TTtyDevice::WaitWritable(int timeoutMs) const {
+    return Wait(FFd, POLLOUT, timeoutMs);
+}
+
+TTtyDevice::TEventWait TTtyDevice::WaitEvent(bool wantInput, const TWakeEvent& wake,
+                                             int timeoutMs) const {
+    pollfd p[2] = {{FFd, static_cast<short>(wantInput ? POLLIN : 0), 0},
+                   {wake.Handle(), POLLIN, 0}};
+    int r;
+    while (Interrupted(r = poll(p, 2, timeoutMs))) {
+    }
+    const bool gone = r < 0 || (p[0].revents & (POLLHUP | POLLERR | POLLNVAL));
+    return {(p[0].revents & POLLIN) != 0, gone};
+}
+
+}  // namespace kv

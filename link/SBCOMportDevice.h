@@ -1,0 +1,107 @@
+#pragma once
+// TTtyDevice: the one place where the port component meets the operating system's terminal
+// device. Every call is a thin POSIX call; errno is translated here, once, into the few outcomes
+// the component tells apart, and nothing above this file sees a file descriptor's errno.
+//
+// Threading: Open and Close on the UI thread while no other thread uses the device; the other
+// calls from the UI thread and the port's event thread alike (the kernel serialises them; the
+// component serialises configuration calls with its own lock).
+
+#include "link/CommConfig.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <termios.h>
+
+namespace kv {
+
+enum TDeviceError : uint8_t {
+    deNone,
+    deNoDevice,  // no such device node, or nothing behind it
+    deAccess,    // permission denied
+    deBusy,      // another program holds the port
+    deNotTty,    // the path is not a terminal device
+    deGone,      // the device went away (I/O error, hang-up)
+    deOther
+};
+
+// Modem lines as last read.
+struct TModemLines {
+    bool Cts = false, Dsr = false, Dcd = false, Ring = false;
+};
+
+struct TIoResult {
+    size_t Count = 0;     // bytes moved
+    bool Gone = false;    // the device went away
+};
+
+enum TWaitResult : uint8_t { wrReady, wrTimeout, wrGone };
+
+// A wake-up signal another thread can give to a thread blocked in TTtyDevice::WaitEvent.
+class TWakeEvent {
+public:
+    TWakeEvent();
+    ~TWakeEvent();
+    TWakeEvent(const TWakeEvent&) = delete;
+    TWakeEvent& operator=(const TWakeEvent&) = delete;
+    bool Valid() const { return FFd >= 0; }
+    void Signal() const;
+    void Clear() const;
+    int Handle() const { return FFd; }
+
+private:
+    int FFd = -1;
+};
+
+class TTtyDevice {
+public:
+    TTtyDevice() = default;
+    ~TTtyDevice();
+    TTtyDevice(const TTtyDevice&) = delete;
+    TTtyDevice& operator=(const TTtyDevice&) = delete;
+
+    // Opens without becoming the controlling terminal and without waiting for carrier, takes
+    // the port exclusively (TIOCEXCL and an advisory lock), and reads the configuration found.
+    TDeviceError Open(const std::string& path, termios& found);
+    void Close();
+    bool IsOpen() const { return FFd >= 0; }
+    int Handle() const { return FFd; }
+
+    bool GetConfig(termios& tio) const;
+    TDeviceError SetConfig(const termios& tio) const;
+
+    std::optional<uint32_t> InQue() const;
+    std::optional<uint32_t> OutQue() const;
+    // True when the transmitter has shifted out its last bit, or when the driver cannot tell
+    // (pseudo-terminals).
+    bool TransmitterEmpty() const;
+    void FlushInput() const;
+    void FlushOutput() const;
+
+    bool SetDtr(bool on) const;
+    bool SetRts(bool on) const;
+    bool SetBreak(bool on) const;
+    // Acts as if XON (true) or XOFF (false) had been received: resumes or suspends output.
+    bool ResumeOutput(bool on) const;
+    std::optional<TModemLines> ModemLines() const;
+    std::optional<TLineCounters> Counters() const;
+
+    TIoResult Read(void* buffer, size_t count) const;
+    TIoResult Write(const void* buffer, size_t count) const;
+    TWaitResult WaitReadable(int timeoutMs) const;
+    TWaitResult WaitWritable(int timeoutMs) const;
+    // Blocks until input waits (only when wantInput), the wake event is signalled, the device
+    // goes away or timeoutMs passes (-1: no limit). A failing wait counts as gone.
+    struct TEventWait {
+        bool Input = false;  // the device has input waiting
+        bool Gone = false;
+    };
+    TEventWait WaitEvent(bool wantInput, const TWakeEvent& wake, int timeoutMs) const;
+
+private:
+    int FFd = -1;
+};
+
+}  // namespace kv

@@ -1,0 +1,167 @@
+// TCustomComm: the device itself — opening, line configuration, queues and modem lines.
+#include "link/SBCOMport.h"
+#include "link/SBCOMportTexts.h"
+
+namespace kv {
+
+namespace {
+
+std::string OpenFailureText(TDeviceError error, const std::string& path) {
+    switch (error) {
+        case deAccess: return port_texts::AccessDenied(path);
+        case deBusy: return port_texts::Busy(path);
+        default: return port_texts::BadHandle;
+    }
+}
+
+}  // namespace
+
+bool TCustomComm::OpenDevice() {
+    const std::string path = DevicePath();
+    const TDeviceError error = path.empty() ? deNoDevice : FDevice.Open(path, FSavedConfig);
+    if (error != deNone) {
+        ReportError(OpenFailureText(error, path));
+        return false;
+    }
+    FVanished = false;
+    FRxThreshold = 1;
+    std::lock_guard<std::recursive_mutex> lock(FLock);
+    if (auto counters = FDevice.Counters()) FErrorBase = *counters;
+    return true;
+}
+
+void TCustomComm::CloseDevice() {
+    if (!FDevice.IsOpen()) return;
+    if (!FVanished) FDevice.SetConfig(FSavedConfig);
+    FDevice.Close();
+    FDTRState = FRTSState = FBreakState = 0;
+}
+
+bool TCustomComm::ReadCommConfig() {
+    termios current{};
+    return FDevice.GetConfig(current);
+}
+
+void TCustomComm::ApplyCommState() {
+    if (!Usable()) return;
+    bool applied = false;
+    {
+        std::lock_guard<std::recursive_mutex> lock(FLock);
+        termios tio{};
+        const TDcb dcb = MakeDcb(FSettings, FHostVersion);
+        applied = FDevice.GetConfig(tio) && DcbToTermios(dcb, tio) &&
+                  FDevice.SetConfig(tio) == deNone;
+        if (applied) {
+            FDCB = dcb;
+            FLineBits = dcb.BaudRate;
+        }
+    }
+    // Reported outside the lock: a handler may close the port, which joins the event thread,
+    // and that thread may be waiting for this very lock.
+    if (!applied) ReportError(port_texts::ConfigFailed);
+}
+
+void TCustomComm::ApplyTimeouts() {
+    // Read time-outs are kept here and carried out by Read itself: termios has no equivalent
+    // of a total read time-out, so setting them cannot fail.
+    if (!IsOpen()) return;
+    FTimeouts = MakeCommTimeouts(FCharsTimeOut);
+}
+
+uint32_t TCustomComm::ClearCommError(TComStat& stat) {
+    std::lock_guard<std::recursive_mutex> lock(FLock);
+    uint32_t errors = 0;
+    if (auto counters = FDevice.Counters()) {
+        errors = CommErrorWord(FErrorBase, *counters);
+        FErrorBase = *counters;
+    }
+    stat.cbInQue = FDevice.InQue().value_or(0);
+    stat.cbOutQue = FDevice.OutQue().value_or(0);
+    return errors;
+}
+
+void TCustomComm::RefreshLineStates() {
+    std::lock_guard<std::recursive_mutex> lock(FLock);
+    if (auto lines = FDevice.ModemLines()) {
+        FCTSState = lines->Cts;
+        FDSRState = lines->Dsr;
+        FDCDState = lines->Dcd;
+        FRingState = lines->Ring;
+    }
+}
+
+void TCustomComm::ClearLineStates() {
+    FCTSState = FDSRState = FDCDState = FRingState = 0;
+}
+
+void TCustomComm::PurgeInput() {
+    std::lock_guard<std::recursive_mutex> lock(FLock);
+    FConsumed += FDevice.InQue().value_or(0);
+    FDevice.FlushInput();
+}
+
+uint32_t TCustomComm::InQueCount() {
+    if (!Usable()) return 0;
+    TComStat stat;
+    ClearCommError(stat);
+    return stat.cbInQue;
+}
+
+uint32_t TCustomComm::OutQueCount() {
+    if (!Usable()) return 0;
+    TComStat stat;
+    ClearCommError(stat);
+    return stat.cbOutQue;
+}
+
+void TCustomComm::PurgeIn() {
+    if (Usable()) PurgeInput();
+}
+
+void TCustomComm::PurgeOut() {
+    if (Usable()) FDevice.FlushOutput();
+}
+
+bool TCustomComm::SetModemLine(uint8_t on, uint8_t& state, bool (TTtyDevice::*set)(bool) const,
+                               const char* failure) {
+    if (!Usable() || on == state) return false;
+    if (!(FDevice.*set)(on != 0)) {
+        ReportError(failure);
+        return false;
+    }
+    state = on;
+    return true;
+}
+
+void TCustomComm::SetDTR(uint8_t on) {
+    if (SetModemLine(on, FDTRState, &TTtyDevice::SetDtr, port_texts::DtrFailed) &&
+        FSettings.FlowControl == fcHard)
+        ReadModemLinesAfterDtr();
+}
+
+void TCustomComm::ReadModemLinesAfterDtr() {
+    const uint8_t dcd = FDCDState, dsr = FDSRState, cts = FCTSState;
+    FPump.Sleep(70);  // the far end needs a moment to answer DTR with its own lines
+    RefreshLineStates();
+    if (dcd != FDCDState) Fire(OnSignalDCD);
+    if (dsr != FDSRState) Fire(OnSignalDSR);
+    if (cts != FCTSState) Fire(OnSignalCTS);
+}
+
+void TCustomComm::SetRTS(uint8_t on) {
+    SetModemLine(on, FRTSState, &TTtyDevice::SetRts, port_texts::RtsFailed);
+}
+
+void TCustomComm::SetBreak(uint8_t on) {
+    if (!SetModemLine(on, FBreakState, &TTtyDevice::SetBreak, port_texts::BreakFailed)) return;
+    PurgeInput();
+    FDevice.FlushOutput();
+}
+
+void TCustomComm::SetXonXoff(uint8_t on) {
+    if (!Usable()) return;
+    if (!FDevice.ResumeOutput(on != 0))
+        ReportError(on ? port_texts::XonFailed : port_texts::XoffFailed);
+}
+
+}  // namespace kv

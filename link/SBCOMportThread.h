@@ -1,0 +1,97 @@
+#pragma once
+// TCommEventThread: the event thread of one open port.
+//
+// It blocks in poll() on the device and a wake event, never spins, and turns what it finds into
+// a comm event mask: received bytes (emRxChar), the transmitter gone empty after a write
+// (emTxEmpty), line errors and breaks (emErr, emBreak, on drivers that count them), modem-line
+// changes (emCts, emDsr, emRlsd, emRing, read only while such events are watched and the driver
+// has modem lines), and the device going away (emVanished, after which the thread ends). Each
+// mask is handed to the UI thread with TMessagePump::Synchronize; the thread waits until OnEvent
+// has returned before it looks at the device again.
+//
+// Unread input keeps a terminal readable, so while bytes wait that the UI thread has not taken
+// the thread stops asking for input and looks again every RecheckMs (or at once when Read or a
+// purge wakes it); bytes are reported again only when new ones arrive.
+//
+// Threading: constructed, started, stopped and joined on the UI thread. Stop and join must not
+// be called from inside this thread's own hand-over (the owner retires it instead).
+
+#include "link/CommConfig.h"
+#include "link/SBCOMportDevice.h"
+#include "platform/MessagePump.h"
+
+#include <atomic>
+#include <functional>
+#include <optional>
+#include <thread>
+
+namespace kv {
+
+class TCustomComm;
+
+// Tells new arrivals in an input queue that another thread also takes bytes from.
+class TRxWatch {
+public:
+    // inQue: bytes waiting now; consumed: running total of bytes taken by the reader.
+    // True when bytes arrived since the last call.
+    bool Update(uint32_t inQue, uint64_t consumed);
+    // Whether waiting for input makes sense: nothing known to be waiting.
+    bool Armed() const { return FSeen == 0; }
+
+private:
+    uint32_t FSeen = 0;
+    uint64_t FConsumedMark = 0;
+};
+
+class TCommEventThread {
+public:
+    static constexpr int RecheckMs = 10;
+    static constexpr int ModemPollMs = 50;
+
+    TCommEventThread(TCustomComm& port, TCommEventType events, TMessagePump& pump);
+    ~TCommEventThread();
+    TCommEventThread(const TCommEventThread&) = delete;
+    TCommEventThread& operator=(const TCommEventThread&) = delete;
+
+    // False when the thread or its wake event cannot be made.
+    bool Start();
+    // Asks the thread to end; it touches the device no more once it sees the request.
+    void StopThread();
+    // Output was queued: report when the transmitter has emptied.
+    void NotifyWrite();
+    // The UI thread took input: look at the queue again now.
+    void NotifyConsumed();
+    bool Finished() const { return FFinished; }
+    void Join();
+
+    // The mask of the hand-over in progress.
+    uint32_t EventMask() const { return FEventMask; }
+
+    // Bound by the port before Start; called on the UI thread.
+    std::function<void(TCommEventThread& sender, uint32_t eventMask)> OnEvent;
+
+private:
+    void Execute();
+    uint32_t Detect(bool inputSignalled);
+    uint32_t LineEvents();
+    void AddWaitingInput(uint32_t& mask);
+    void HandOver(uint32_t mask);
+    int NextTimeout() const;
+
+    TCustomComm& FPort;
+    TMessagePump& FPump;
+    const uint32_t FWatched;
+    TWakeEvent FWake;
+    std::thread FThread;
+    std::atomic<bool> FStop{false};
+    std::atomic<bool> FFinished{false};
+    std::atomic<bool> FTxPending{false};
+    TRxWatch FRx;
+    bool FQuietInput = false;  // readable but empty last time: do not trust POLLIN at once
+    bool FWatchModem = false;
+    std::optional<TModemLines> FLines;
+    std::optional<TLineCounters> FSeenErrors;
+    uint32_t FEventMask = 0;
+};
+
+}  // namespace kv
