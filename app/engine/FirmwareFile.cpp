@@ -2,6 +2,7 @@
 
 #include "link/Crc16.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -169,8 +170,9 @@ std::vector<uint8_t> BuildImageFile(TFirmwareHeader header, const std::vector<ui
     header.Bytes[13] = static_cast<uint8_t>(length);
     header.Bytes[14] = static_cast<uint8_t>(checksum >> 8);
     header.Bytes[15] = static_cast<uint8_t>(checksum);
-    std::vector<uint8_t> file(header.Bytes.begin(), header.Bytes.end());
-    file.insert(file.end(), data.begin(), data.end());
+    std::vector<uint8_t> file(length);
+    std::copy(header.Bytes.begin(), header.Bytes.end(), file.begin());
+    std::copy(data.begin(), data.end(), file.begin() + cFirmwareHeaderSize);
     return file;
 }
 
