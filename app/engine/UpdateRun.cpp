@@ -245,6 +245,10 @@ void TUpdateEngine::TimeOutExpired() {
 void TUpdateEngine::TimerForSTMTimer() {
     if (Waiting()) return;
     FTimerForSTM->SetEnabled(false);
+    // A command sent after FinishRun (inside a handler's wait) leaves nothing running behind
+    // the wind-up: no late time-out box, no line-rate reopen in an idle window.
+    FTimeOut.Stop();
+    FTimerForBaudRate->SetEnabled(false);
     FPort.Close();
     FState = usIdle;
     FBlockCount = 0;
@@ -265,6 +269,8 @@ void TUpdateEngine::TimerForBaudRateTimer() {
     if (Waiting()) return;
     TDepthGuard depth(FHandlerDepth);
     FTimerForBaudRate->SetEnabled(false);
+    // Only a run still waiting for its rate switch goes on; Cancel or a close may have moved it.
+    if (FState != usWake && FState != usBaudSwitch) return;
     FPort.Close();
     FPort.SetBaudRate(FBaudIndex);
     FPort.Open();
