@@ -59,6 +59,10 @@ TKRForm::~TKRForm() { DiscardSystemMenu(); }
 bool TKRForm::event(QEvent* event) {
     // A form that did not arrange itself does so before it is first shown.
     if (event->type() == QEvent::Polish && !FArranged) ArrangeAtCreate();
+    if (event->type() == QEvent::WindowIconChange) {
+        RefreshIconRect();
+        update();
+    }
     return QWidget::event(event);
 }
 

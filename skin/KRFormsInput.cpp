@@ -23,10 +23,6 @@ void TKRForm::changeEvent(QEvent* event) {
         if (!(change->oldState() & Qt::WindowMinimized) && isMinimized()) Fire(OnMinimize);
         break;
     }
-    case QEvent::WindowIconChange:
-        RefreshIconRect();
-        update();
-        break;
     default:
         break;
     }
