@@ -49,11 +49,13 @@ const char* SimUsage() {
            "                        random:SEED[:STEP]   (may be given more than once)\n"
            "  --expect FILE.dat     compare the received image with the file's data\n"
            "  --exit-after-update   end when the first session that wrote blocks has ended\n"
-           "  --demo                play one session after the other until stopped\n"
-           "  --timeout S           give up after S seconds\n"
+           "  --demo                play forever, one session after the other (ignores\n"
+           "                        --exit-after-update and --timeout)\n"
+           "  --timeout S           give up after S seconds (exit status 1)\n"
            "  --help                this text\n"
-           "Ends on SIGTERM or SIGINT, reports blocks and image size; exit status 0 when the\n"
-           "image equals the expected one (or nothing was expected), 1 otherwise, 2 on bad options.\n";
+           "Runs until SIGTERM or SIGINT (or as the options above say), then reports blocks and\n"
+           "image size; exit status 0 when the image equals the expected one (or nothing was\n"
+           "expected), 1 otherwise, 2 on bad options.\n";
 }
 
 namespace {

@@ -91,7 +91,7 @@ struct TSimArgs {
     TSimScenario Scenario;
     std::string ExpectFile;       // --expect: compare the image with this file's data
     bool ExitAfterUpdate = false; // --exit-after-update: end after the first update session
-    bool Demo = false;            // --demo: play forever, one session after the other
+    bool Demo = false;            // --demo: play forever (no time-out, no end after an update)
     bool Help = false;
     uint32_t TimeoutSeconds = 0;  // --timeout: give up after this long (0: never)
     std::string Error;            // empty when the options were understood
