@@ -307,6 +307,49 @@ TEST_F(UpdateControl, TimeOutInsideTheHandlersWait) {
     ExpectIdleLook();
 }
 
+// The adapter's name arrives just before the wake's time-out, which fires inside the handler's
+// first wait: "Адаптер не обнаружен." and a wind-up, while the handler still sends its next
+// command. The wind-up leaves nothing of that command running: no second box follows.
+TEST_F(UpdateControl, LateWakeReplyEndsInOneBox) {
+    Device.Mute = [&](const TBytes& w) {
+        if (w == TBytes{0x55}) Port().Reply(NameBytes("Varkon2"), 1990);
+        return true;  // and the device-type command stays unanswered
+    };
+    Engine().WriteButtonClick();
+    ASSERT_TRUE(Rig.RunToIdle());
+    Rig.Pump.AdvanceBy(10000);
+    EXPECT_EQ(Rig.Boxes.Texts(), std::vector<std::string>{"Адаптер не обнаружен."});
+    ExpectIdleLook();
+}
+
+// Cancel while the line-rate switch is pending: the reset ends the run, the switch does not
+// reopen the port and talk on.
+TEST_F(UpdateControl, CancelBeforeTheRateSwitch) {
+    Rig.SelectRateItem(3);
+    Engine().WriteButtonClick();
+    ASSERT_TRUE(Rig.Pump.RunUntil([&] { return Engine().BaudRateTimerPending(); }, 5000));
+    Engine().CancelButtonClick();
+    ASSERT_TRUE(Rig.RunToIdle());
+    Rig.Pump.AdvanceBy(5000);
+    EXPECT_EQ(Commands(), (TBytes{0x55, 0x53, 0x57}));
+    EXPECT_TRUE(Rig.Boxes.Boxes.empty());
+    ExpectIdleLook();
+}
+
+// The adapter refuses the device type.
+TEST_F(UpdateControl, DeviceTypeRefused) {
+    Device.Mute = [&](const TBytes& w) {
+        if (w != TBytes{0x61}) return false;
+        Port().Reply({0x15});
+        return true;
+    };
+    Engine().WriteButtonClick();
+    ASSERT_TRUE(Rig.RunToIdle());
+    EXPECT_EQ(Rig.Boxes.Texts(), std::vector<std::string>{"Тип устройства не установлен."});
+    EXPECT_EQ(Commands(), (TBytes{0x55, 0x61, 0x57, 0x57}));
+    ExpectIdleLook();
+}
+
 TEST_F(UpdateControl, ExitInsideAHandlerClosesAfterIt) {
     RunToDecision();
     bool closedInBox = true;
