@@ -3,9 +3,10 @@
 // "key=value" lines).
 //
 // Reading is tolerant: section and key names compare without regard to case (Latin and Russian
-// letters), spaces around names, "=" and values are dropped, lines beginning with ";" or "#"
-// and blank lines are comments, CR LF and LF both end a line. A missing file or key gives the
-// default; a file that is not text (NUL bytes) reads as empty. Of two equal keys the first wins.
+// letters), spaces around names, "=" and values are dropped, one pair of quotes around a value
+// is dropped, lines beginning with ";" or "#" and blank lines are comments, CR LF and LF both
+// end a line. A missing file or key gives the default; a file that is not text (NUL bytes) or
+// bigger than 1 MiB reads as empty. Of two equal sections or keys the first wins.
 //
 // Encoding: a file that is valid UTF-8 is read as UTF-8, any other as code page 1251; the API
 // speaks UTF-8 only. A write keeps the file's encoding; a new file (or one of plain ASCII) is
@@ -14,13 +15,15 @@
 // Line ends and a UTF-8 byte order mark are kept as the file had them (CR LF for a new file).
 //
 // Writing: every Write/Erase writes the whole file through at once — a temporary file in the
-// same folder, fsync, rename over the old one — so a crash or a full disk never leaves a half
-// written or empty file. On failure the method returns false, the file on disk and the values
-// in memory stay as they were, and LastError() says why (Russian, for the operator). Names with
-// line breaks, a key with "=" or a section with "]", and values with line breaks cannot be
-// stored and are refused the same way. Values with spaces at the ends are written in quotes. Lines the
-// object does not change (other sections, other keys, comments) are written back as they were.
-// A file read as garbage is replaced whole on the first write.
+// same folder, fsync, rename over the old one (through a symbolic link to its target) — so a
+// crash or a full disk never leaves a half written or empty file. On failure the method returns
+// false, the file on disk and the values in memory stay as they were, and LastError() says why
+// (Russian, for the operator). Names with line breaks, a key with "=" or a section with "]",
+// and values with line breaks cannot be stored and are refused the same way. Values with spaces
+// at their ends or in quotes are written in quotes, so that they read back as they were. Lines
+// the object does not change (other sections, other keys, comments) are written back as they
+// were; a file read as garbage is replaced whole on the first write. EraseKey removes every
+// line of that key in the section.
 //
 // Threading: one object per thread; nothing guards against other processes writing the file.
 
