@@ -1,0 +1,105 @@
+// Whole updates in real time: the engine on the Qt pump with the real port component, writing
+// to kalvera-devsim over a pseudo-terminal; the simulator confirms the image it received.
+#include "app/engine/Catalogue.h"
+#include "app/engine/FirmwareFile.h"
+#include "app/engine/UpdateEngine.h"
+#include "link/SBCOMport.h"
+#include "platform/MessageBoxHook.h"
+#include "platform/qt/QtPump.h"
+#include "tests/app/EngineFixture.h"
+#include "tools/devsim/sim/DevsimProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+
+namespace kv::test {
+namespace {
+
+const char* const cUpdated = "Версия устройства успешно обновлена.";
+
+// The main window's settings of its port.
+void ConfigureLikeTheWindow(TSBCOMPort& port, const std::string& path) {
+    port.SetDatabits(da8);
+    port.SetParity(paEven);
+    port.SetStopbits(sb10);
+    port.SetFlowControl(fcNone);
+    port.SetOptions({});
+    port.SetMonitorEvents({evRxChar, evTxEmpty});
+    port.SetWriteBufSize(4096);
+    port.SetCharsTimeOut(0);
+    port.DevicePathResolver = [path](uint8_t) { return path; };
+    port.SetDeviceNumber(40);
+}
+
+bool RunUntil(TQtPump& pump, const std::function<bool()>& done, int maxMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(maxMs);
+    while (!done() && std::chrono::steady_clock::now() < deadline) pump.ProcessMessagesFor(20);
+    return done();
+}
+
+std::string DevsimProgram() {
+    const char* binary = std::getenv("KV_BINARY_DIR");
+    return std::string(binary ? binary : ".") + "/tools/kalvera-devsim";
+}
+
+struct TRoad {
+    const char* Name;
+    std::vector<std::string> SimOptions;
+    int Kind;
+    int RateItem;  // -1: the kind's fixed rate
+    TFirmwareHeader Header;
+    size_t DataSize;
+};
+
+class RealTimeUpdate : public ::testing::TestWithParam<TRoad> {};
+
+TEST_P(RealTimeUpdate, TheSimulatorReceivesTheFilesData) {
+    const TRoad& road = GetParam();
+    TTempDir dir;
+    const std::string file = dir.Write("image.dat", BuildImageFile(road.Header, Pattern(road.DataSize)));
+    std::vector<std::string> options = road.SimOptions;
+    options.insert(options.end(), {"--expect", file, "--exit-after-update", "--timeout", "60"});
+    TDevsimProcess sim;
+    std::string error;
+    ASSERT_TRUE(sim.Start(DevsimProgram(), options, error)) << error;
+
+    std::vector<std::string> boxes;
+    const TMessageBoxHook previous =
+        SetMessageBoxHook([&](const TMessageBoxRequest& box) { boxes.push_back(box.Text); });
+    {
+        TQtPump pump;
+        TSBCOMPort port(pump);
+        ConfigureLikeTheWindow(port, sim.SlavePath());
+        TFakeView view;
+        TUpdateEngine engine(pump, port, view);
+        view.Engine = &engine;
+        engine.SelectTreeNode(FindKindNode(road.Kind));
+        if (road.RateItem >= 0) engine.BaudrateComboBoxChange(road.RateItem);
+        engine.SetFileNameText(file);
+
+        engine.WriteButtonClick();
+        ASSERT_TRUE(RunUntil(pump, [&] { return engine.Controls().WriteButton.Caption == "Обновить"; }, 20000))
+            << "no decision; boxes: " << (boxes.empty() ? "" : boxes[0]);
+        engine.WriteButtonClick();
+        ASSERT_TRUE(RunUntil(pump, [&] { return engine.State() == usIdle && !port.IsOpen(); }, 60000));
+        engine.Shutdown();
+    }
+    SetMessageBoxHook(previous);
+    EXPECT_EQ(boxes, std::vector<std::string>{cUpdated});
+    EXPECT_EQ(sim.Finish(10000), 0) << sim.Output();
+    EXPECT_EQ(sim.ReportValue("result"), "image equals the file's data") << sim.Output();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, RealTimeUpdate,
+    ::testing::Values(
+        TRoad{"DefaultFamilyAfterARateSwitch", {"--adapter", "Varkon2", "--family", "6"}, 0, 3,
+              MakeFirmwareHeader(0, 1, 7), 6 * 256 + 100},
+        TRoad{"Family40BlockPackets", {"--adapter", "Varkon+", "--family", "40"}, 19, -1,
+              MakeFirmwareHeader(0, 1, 7), 5000}),
+    [](const ::testing::TestParamInfo<TRoad>& info) { return std::string(info.param.Name); });
+
+}  // namespace
+}  // namespace kv::test
