@@ -1,0 +1,61 @@
+#pragma once
+// TFormLife: what the main window does when it is created, first shown and destroyed, and the
+// serial port list: the settings (model, file, port) read and restored, the port items built
+// from port discovery, the port component told the number of the chosen item, the settings
+// written at the end.
+//
+// Port items read "(COM<n>) friendly name", or "(COM<n>)" when no device names the port. Port
+// names that are not COM<n> with n in 1..255 are left out of the list: no port number could
+// reach the port component for them. An item text without the "(COM<n>)" form (a hand-written
+// settings file) selects port number 0, i.e. no port: a run then ends through its time-outs.
+//
+// No Qt: tests drive it with the engine on the virtual pump. Threading: UI thread only.
+
+#include "app/engine/Settings.h"
+#include "app/engine/UpdateEngine.h"
+#include "platform/IniFile.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace kv {
+
+// Port discovery as the life cycle needs it.
+struct TPortDiscovery {
+    std::function<std::vector<std::string>()> PortNames;      // "COM1", "COM3", ...
+    std::function<std::vector<std::string>()> FriendlyNames;  // of the present devices
+};
+
+// The number in an item text "(COM<n>)...", -1 when the text has not that form.
+int PortNumberOfItem(const std::string& text);
+
+class TFormLife {
+public:
+    TFormLife(TUpdateEngine& engine, TMainView& view, TIniFile& settings,
+              TPortDiscovery discovery);
+
+    void FormCreate();
+    void FormShow();
+    // Ends the run's timers, closes the port and writes the settings. Returns why the settings
+    // could not be written, empty when they were.
+    std::string FormDestroy();
+
+    // Rebuilds the port items; false (after the error box and a close request) when the system
+    // has no serial port.
+    bool FillPortList();
+    // The number of the chosen port item; 0 when there is none or it has no number.
+    uint8_t SelectedPortNumber();
+    // The operator (or a remote command) chose port item index.
+    void CommComboBoxChange(int index);
+
+private:
+    TComboState& Ports() { return FEngine.Controls().CommComboBox; }
+
+    TUpdateEngine& FEngine;
+    TMainView& FView;
+    TIniFile& FSettings;
+    TPortDiscovery FDiscovery;
+};
+
+}  // namespace kv

@@ -1,0 +1,74 @@
+#include "app/engine/Settings.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kv {
+
+const char* const SettingsSection = "УСТРОЙСТВО";
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool DefaultFolderWritable(const std::string& folder) {
+    return access(folder.empty() ? "." : folder.c_str(), W_OK | X_OK) == 0;
+}
+
+bool DefaultFileExists(const std::string& path) {
+    std::error_code error;
+    return fs::is_regular_file(path, error);
+}
+
+std::string BesideProgram(const std::string& programPath) {
+    fs::path path(programPath);
+    path.replace_extension(".ini");
+    return path.string();
+}
+
+std::string PerUserFile(const TSettingsPlace& place) {
+    const char* config = place.GetEnv("XDG_CONFIG_HOME");
+    fs::path base;
+    if (config && *config) {
+        base = config;
+    } else {
+        const char* home = place.GetEnv("HOME");
+        base = fs::path(home && *home ? home : ".") / ".config";
+    }
+    const fs::path folder = base / "kalvera-update";
+    std::error_code error;
+    if (fs::create_directories(folder, error)) chmod(folder.c_str(), 0700);
+    return (folder / "kalvera-update.ini").string();
+}
+
+}  // namespace
+
+std::string SettingsFilePath(const std::string& programPath, const TSettingsPlace& place) {
+    if (const char* forced = place.GetEnv("KALVERA_UPDATE_INI"); forced && *forced) return forced;
+    const auto exists = place.FileExists ? place.FileExists : DefaultFileExists;
+    const auto writable = place.FolderWritable ? place.FolderWritable : DefaultFolderWritable;
+    const std::string beside = BesideProgram(programPath);
+    if (exists(beside) || writable(fs::path(beside).parent_path().string())) return beside;
+    return PerUserFile(place);
+}
+
+TSettings ReadSettings(const TIniFile& ini) {
+    TSettings settings;
+    settings.Number = ini.ReadInteger(SettingsSection, "Номер", -1);
+    settings.File = ini.ReadString(SettingsSection, "Файл", "");
+    settings.Port = ini.ReadString(SettingsSection, "Порт", "");
+    return settings;
+}
+
+std::string WriteSettings(TIniFile& ini, const TSettings& settings) {
+    if (ini.WriteInteger(SettingsSection, "Номер", settings.Number) &&
+        ini.WriteString(SettingsSection, "Файл", settings.File) &&
+        ini.WriteString(SettingsSection, "Порт", settings.Port))
+        return {};
+    return ini.LastError().empty() ? std::string("Файл настроек не записан.") : ini.LastError();
+}
+
+}  // namespace kv

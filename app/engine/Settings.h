@@ -1,0 +1,48 @@
+#pragma once
+// The settings of the main window: the model, the firmware file and the port last chosen, kept
+// in section "УСТРОЙСТВО" of the program's INI file (keys "Номер", "Файл", "Порт").
+//
+// Where the file lives: beside the program (the program's path with its extension replaced by
+// ".ini", or ".ini" appended when it has none) when that file exists or its folder is writable;
+// otherwise $XDG_CONFIG_HOME/kalvera-update/kalvera-update.ini ($HOME/.config when unset). The
+// environment variable KALVERA_UPDATE_INI names another file; it exists for tests only.
+//
+// The file is read and written through TIniFile, so code page 1251 files of the old program read
+// correctly and other sections (the port map's [ПОРТЫ]) are kept. Unreadable values give the
+// defaults. Threading: any thread, one object per thread.
+
+#include "platform/IniFile.h"
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+namespace kv {
+
+struct TSettings {
+    int Number = -1;      // the kind of the chosen model (the tree's Tag); -1: none
+    std::string File;     // the firmware file's path
+    std::string Port;     // the text of the chosen port item
+};
+
+extern const char* const SettingsSection;  // "УСТРОЙСТВО"
+
+// What the location depends on, apart from the program's own path.
+struct TSettingsPlace {
+    std::function<const char*(const char* name)> GetEnv = [](const char* n) { return getenv(n); };
+    // True when a file may be created in the folder.
+    std::function<bool(const std::string& folder)> FolderWritable;
+    std::function<bool(const std::string& path)> FileExists;
+};
+
+// The settings file for the program at programPath. Creates the per-user folder (mode 0700) when
+// that is the place chosen.
+std::string SettingsFilePath(const std::string& programPath, const TSettingsPlace& place = {});
+
+TSettings ReadSettings(const TIniFile& ini);
+
+// Writes "Номер", "Файл" and "Порт" in this order. Stops at the first failure and returns its
+// reason (empty on success), so a file that cannot be written is reported once.
+std::string WriteSettings(TIniFile& ini, const TSettings& settings);
+
+}  // namespace kv

@@ -1,0 +1,74 @@
+// Kalvera Update: program start. One window over the update engine, the serial port component,
+// the settings file and the remote-control socket; the message loop runs until the window
+// closes; then the port is closed and the settings are written.
+
+#include "app/engine/FormLife.h"
+#include "app/engine/RemoteControl.h"
+#include "app/engine/Settings.h"
+#include "app/engine/UpdateEngine.h"
+#include "app/ui/MainFormUnit.h"
+#include "app/ui/PortSetup.h"
+#include "app/ui/QtMessageBox.h"
+#include "app/ui/RemoteServer.h"
+#include "app/ui/SignalBridge.h"
+#include "app/ui/SystemPorts.h"
+#include "link/SBCOMport.h"
+#include "platform/IniFile.h"
+#include "platform/MessageBoxHook.h"
+#include "platform/qt/QtPump.h"
+
+#include <QApplication>
+#include <QSessionManager>
+
+#include <iostream>
+
+namespace {
+
+// The remote control is a convenience: without its socket the window still works.
+void ListenForRemoteControl(kv::TRemoteServer& server) {
+    std::string error;
+    if (kv::PrepareSocketFolder(kv::RemoteSocketFolder(), error) &&
+        server.Listen(kv::RemoteSocketPath(), error))
+        return;
+    std::cerr << "kalvera-update: remote control off: " << error << '\n';
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    kv::TQtPump pump;
+    kv::TIniFile settings(kv::SettingsFilePath(QCoreApplication::applicationFilePath().toStdString()));
+
+    kv::TSystemPorts ports(settings);
+    kv::TSBCOMPort port(pump);
+    kv::ConfigurePortCOM(port);
+    port.DevicePathResolver = ports.Resolver();
+
+    kv::TFrm_KRUpdate window;
+    kv::InstallQtMessageBoxHook(&window);
+    kv::TUpdateEngine engine(pump, port, window);
+    kv::TFormLife life(engine, window, settings, ports.Discovery());
+    window.Attach(engine, life);
+
+    kv::TRemoteControl remote(engine, life);
+    kv::TRemoteServer server([&remote](const kv::TRemoteRequest& r) { return remote.WMCopyData(r); });
+    ListenForRemoteControl(server);
+
+    // Signals and the session's end ask the window to close, as the operator would.
+    kv::TSignalBridge signalBridge;
+    signalBridge.OnSignal = [&window](int) { window.CloseWindow(); };
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &window,
+                     [&window](QSessionManager&) { window.CloseWindow(); });
+
+    life.FormCreate();
+    window.show();
+    app.exec();
+
+    const std::string error = life.FormDestroy();
+    if (!error.empty())
+        std::cerr << "kalvera-update: " << settings.FileName() << ": " << error << '\n';
+    kv::SetMessageBoxHook({});
+    return 0;
+}

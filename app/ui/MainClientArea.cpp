@@ -1,0 +1,198 @@
+#include "app/ui/MainClientArea.h"
+
+#include "app/ui/BevelPanel.h"
+#include "app/ui/BlinkLabel.h"
+#include "app/ui/ButtonEdit.h"
+#include "app/ui/PercentBar.h"
+#include "app/ui/RaisedLabel.h"
+#include "app/ui/TreeImages.h"
+#include "app/ui/UiLook.h"
+
+#include <QSignalBlocker>
+
+#include <algorithm>
+
+namespace kv {
+namespace {
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+QComboBox* MakeCombo(QWidget* parent, const QString& name, int left, int top, int width) {
+    auto* combo = new QComboBox(parent);
+    combo->setObjectName(name);
+    combo->setGeometry(left, top, width, 21);
+    return combo;
+}
+
+QPushButton* MakeButton(QWidget* parent, const QString& name, int left) {
+    auto* button = new QPushButton(parent);
+    button->setObjectName(name);
+    button->setGeometry(left, 452, 75, 25);
+    return button;
+}
+
+QColor FromColorRef(TColorRef color) {
+    return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
+}
+
+void ShowButton(QPushButton* button, const TControlState& state) {
+    button->setText(Q(state.Caption));
+    button->setEnabled(state.Enabled);
+    button->setVisible(state.Visible);
+}
+
+// Items are rebuilt only when they differ, so an open drop-down is not disturbed by a refresh.
+void ShowCombo(QComboBox* combo, const TComboState& state) {
+    QStringList items;
+    for (const auto& item : state.Items) items << Q(item);
+    QStringList shown;
+    for (int i = 0; i < combo->count(); ++i) shown << combo->itemText(i);
+    if (items != shown) {
+        combo->clear();
+        combo->addItems(items);
+    }
+    combo->setCurrentIndex(state.ItemIndex < combo->count() ? state.ItemIndex : -1);
+    // A text that is no item (a port restored from the settings) shows while nothing is chosen.
+    combo->setPlaceholderText(combo->currentIndex() < 0 ? Q(state.Text) : QString());
+    combo->setEnabled(state.Enabled);
+}
+
+}  // namespace
+
+TMainClientArea::TMainClientArea(QWidget* parent, const std::vector<TCatalogueNode>& nodes)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("ClientArea"));
+    setFixedSize(ClientWidth, ClientHeight);
+    setFont(WindowFont());
+    QPalette face = palette();
+    face.setColor(QPalette::Window, ButtonFaceColor());
+    setPalette(face);
+    setAutoFillBackground(true);
+    ChooseFile = [this](const QString& current) { return ChooseFirmwareFile(this, current); };
+    BuildPanel(nodes);
+    BuildButtons();
+    ConnectEvents();
+}
+
+// Everything down to the file version lives on the panel, so disabling the panel during a run
+// locks port, rate, model and file at once.
+void TMainClientArea::BuildPanel(const std::vector<TCatalogueNode>& nodes) {
+    FMainPanel = new TBevelPanel(this, QStringLiteral("MainPanel"), QRect(1, 5, 368, 436));
+    QWidget* panel = FMainPanel;
+    new TRaisedLabel(panel, QStringLiteral("LMDLabel1"), QStringLiteral("COM-порт:"), 10, 5);
+    FCommComboBox = MakeCombo(panel, QStringLiteral("CommComboBox"), 6, 23, 351);
+    FSpeedLabel = new TRaisedLabel(panel, QStringLiteral("LMDLabel4"),
+                                   QStringLiteral("Скорость COM-порта:"), 10, 49);
+    FBaudrateComboBox = MakeCombo(panel, QStringLiteral("BaudrateComboBox"), 7, 67, 151);
+    new TRaisedLabel(panel, QStringLiteral("LMDLabel8"), QStringLiteral("Тип устройства:"), 10, 93);
+    BuildTree(nodes);
+    // Laid over the tree's lower edge, as the window was designed; kept above it so the text
+    // stays whole.
+    new TRaisedLabel(panel, QStringLiteral("LMDLabel2"), QStringLiteral("Имя файла с данными:"),
+                     11, 307);
+    FFileNameEdit = new TButtonEdit(panel, QStringLiteral("FileNameEdit"), QRect(11, 326, 342, 21));
+    new TRaisedLabel(panel, QStringLiteral("Label2"), QStringLiteral("Версия программы в файле:"),
+                     21, 355);
+    FFileVerLabel = new TRaisedLabel(panel, QStringLiteral("FileVerLabel"), QStringLiteral("0.00"),
+                                     216, 356, Qt::AlignRight);
+    new TRaisedLabel(panel, QStringLiteral("LMDLabel3"),
+                     QStringLiteral("Версия программы устройства:"), 21, 377);
+    FORPUVerLabel = new TRaisedLabel(panel, QStringLiteral("ORPUVerLabel"), QStringLiteral("0.00"),
+                                     224, 378, Qt::AlignRight);
+    FProgressBar = new TPercentBar(panel, QStringLiteral("ProgressBar"), QRect(11, 403, 338, 26));
+    FProgressBar->hide();
+    FMessLabel = new TBlinkLabel(panel, QStringLiteral("MessLabel"), QRect(51, 406, 282, 16));
+    FMessLabel->hide();
+}
+
+void TMainClientArea::BuildTree(const std::vector<TCatalogueNode>& nodes) {
+    FTreeVDevice = new QTreeWidget(FMainPanel);
+    FTreeVDevice->setObjectName(QStringLiteral("TreeVDevice"));
+    FTreeVDevice->setGeometry(8, 118, 349, 193);
+    FTreeVDevice->setHeaderHidden(true);
+    FTreeVDevice->setIndentation(35);
+    FTreeVDevice->setFrameShape(QFrame::Box);
+    FTreeVDevice->setLineWidth(1);
+    FTreeVDevice->setToolTip(QStringLiteral("Выбор устройства"));
+    FTreeVDevice->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    FTreeVDevice->setSelectionMode(QAbstractItemView::SingleSelection);
+    FTreeVDevice->setExpandsOnDoubleClick(false);
+    for (const auto& node : nodes) {
+        const bool known = node.Parent >= 0 && node.Parent < static_cast<int>(FTreeItems.size());
+        auto* item = known ? new QTreeWidgetItem(FTreeItems[node.Parent])
+                           : new QTreeWidgetItem(FTreeVDevice);
+        item->setText(0, QString::fromUtf8(node.Text));
+        item->setIcon(0, TreeNodeIcon(node.ImageIndex, node.SelectedIndex));
+        FTreeItems.push_back(item);
+    }
+    FTreeVDevice->expandAll();
+}
+
+void TMainClientArea::BuildButtons() {
+    FWriteButton = MakeButton(this, QStringLiteral("WriteButton"), 16);
+    FWriteButton->setText(QStringLiteral("Записать"));
+    FCancelButton = MakeButton(this, QStringLiteral("CancelButton"), 110);
+    FCancelButton->setText(QStringLiteral("Отменить"));
+    FCancelButton->hide();
+    FExitButton = MakeButton(this, QStringLiteral("ExitButton"), 217);
+    FExitButton->setText(QStringLiteral("Выход"));
+}
+
+void TMainClientArea::ConnectEvents() {
+    auto relay = [](const std::function<void()>& event) {
+        if (event) event();
+    };
+    connect(FWriteButton, &QPushButton::clicked, this, [this, relay] { relay(OnWriteClick); });
+    connect(FCancelButton, &QPushButton::clicked, this, [this, relay] { relay(OnCancelClick); });
+    connect(FExitButton, &QPushButton::clicked, this, [this, relay] { relay(OnExitClick); });
+    FSpeedLabel->OnClick = [this, relay] { relay(OnSpeedLabelClick); };
+    // activated is raised by the operator's choice only.
+    connect(FCommComboBox, &QComboBox::activated, this, [this](int index) {
+        if (OnPortChange) OnPortChange(index);
+    });
+    connect(FBaudrateComboBox, &QComboBox::activated, this, [this](int index) {
+        if (OnBaudrateChange) OnBaudrateChange(index);
+    });
+    connect(FTreeVDevice, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+        const auto found = std::find(FTreeItems.begin(), FTreeItems.end(), item);
+        const int node = found == FTreeItems.end() ? -1 : int(found - FTreeItems.begin());
+        if (OnTreeNodeChange) OnTreeNodeChange(node);
+    });
+    FFileNameEdit->OnButtonClick = [this] {
+        const QString path = ChooseFile(FFileNameEdit->text());
+        if (!path.isEmpty() && OnFileChosen) OnFileChosen(path.toStdString());
+    };
+}
+
+void TMainClientArea::ShowControls(const TMainControls& c) {
+    const QSignalBlocker blockComm(FCommComboBox);
+    const QSignalBlocker blockBaud(FBaudrateComboBox);
+    const QSignalBlocker blockTree(FTreeVDevice);
+    FMainPanel->setEnabled(c.MainPanel.Enabled);
+    ShowCombo(FCommComboBox, c.CommComboBox);
+    ShowCombo(FBaudrateComboBox, c.BaudrateComboBox);
+    ShowTreeSelection(c.TreeSelectedNode);
+    if (FFileNameEdit->text() != Q(c.FileNameEdit)) FFileNameEdit->setText(Q(c.FileNameEdit));
+    FFileVerLabel->SetText(Q(c.FileVerLabel));
+    FORPUVerLabel->SetText(Q(c.ORPUVerLabel));
+    FProgressBar->SetRange(c.ProgressMax, c.ProgressPosition);
+    FProgressBar->setVisible(c.ProgressBar.Visible);
+    FMessLabel->SetText(Q(c.MessLabel.Caption));
+    FMessLabel->SetTextColor(FromColorRef(c.MessLabelColor));
+    FMessLabel->setVisible(c.MessLabel.Visible);
+    ShowButton(FWriteButton, c.WriteButton);
+    ShowButton(FCancelButton, c.CancelButton);
+    ShowButton(FExitButton, c.ExitButton);
+}
+
+void TMainClientArea::ShowTreeSelection(int node) {
+    if (node >= 0 && node < static_cast<int>(FTreeItems.size())) {
+        FTreeVDevice->setCurrentItem(FTreeItems[node]);
+        FTreeVDevice->scrollToItem(FTreeItems[node]);
+    } else {
+        FTreeVDevice->setCurrentItem(nullptr);
+        FTreeVDevice->clearSelection();
+    }
+}
+
+}  // namespace kv

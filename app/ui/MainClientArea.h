@@ -1,0 +1,78 @@
+#pragma once
+// TMainClientArea: every control of the main window, laid out in one 373 x 507 widget (the
+// window's client area), so that any frame (the plain window, or a skinned one) can host it.
+//
+// It shows a TMainControls (ShowControls) without raising any operator event, and reports what
+// the operator does through the On... events; it never changes the model itself. Controls carry
+// their object names (MainPanel, CommComboBox, ...), by which tests and the frame find them.
+// Threading: UI thread only.
+
+#include "app/engine/Catalogue.h"
+#include "app/engine/MainControls.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QWidget>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace kv {
+
+class TBevelPanel;
+class TBlinkLabel;
+class TButtonEdit;
+class TPercentBar;
+class TRaisedLabel;
+
+class TMainClientArea : public QWidget {
+public:
+    static constexpr int ClientWidth = 373;
+    static constexpr int ClientHeight = 507;
+
+    TMainClientArea(QWidget* parent, const std::vector<TCatalogueNode>& nodes);
+
+    void ShowControls(const TMainControls& controls);
+
+    // Operator events.
+    std::function<void()> OnWriteClick;
+    std::function<void()> OnCancelClick;
+    std::function<void()> OnExitClick;
+    std::function<void()> OnSpeedLabelClick;
+    std::function<void(int index)> OnPortChange;
+    std::function<void(int index)> OnBaudrateChange;
+    std::function<void(int node)> OnTreeNodeChange;
+    std::function<void(const std::string& path)> OnFileChosen;
+
+    // Asks the operator for a firmware file; empty when cancelled. Replaceable for tests.
+    std::function<QString(const QString& currentPath)> ChooseFile;
+
+private:
+    void BuildPanel(const std::vector<TCatalogueNode>& nodes);
+    void BuildTree(const std::vector<TCatalogueNode>& nodes);
+    void BuildButtons();
+    void ConnectEvents();
+    void ShowTreeSelection(int node);
+
+    TBevelPanel* FMainPanel;
+    QComboBox* FCommComboBox;
+    QComboBox* FBaudrateComboBox;
+    TRaisedLabel* FSpeedLabel;
+    TButtonEdit* FFileNameEdit;
+    TRaisedLabel* FFileVerLabel;
+    TRaisedLabel* FORPUVerLabel;
+    TPercentBar* FProgressBar;
+    TBlinkLabel* FMessLabel;
+    QTreeWidget* FTreeVDevice;
+    std::vector<QTreeWidgetItem*> FTreeItems;  // by node index
+    QPushButton* FWriteButton;
+    QPushButton* FCancelButton;
+    QPushButton* FExitButton;
+};
+
+// The open dialog of the firmware file.
+QString ChooseFirmwareFile(QWidget* parent, const QString& currentPath);
+
+}  // namespace kv

@@ -1,0 +1,42 @@
+#include "app/ui/PercentBar.h"
+
+#include "app/ui/BevelPanel.h"
+
+#include <QPainter>
+
+namespace kv {
+
+TPercentBar::TPercentBar(QWidget* parent, const QString& name, const QRect& place)
+    : QWidget(parent) {
+    setObjectName(name);
+    setGeometry(place);
+}
+
+void TPercentBar::SetRange(uint32_t maximum, uint32_t position) {
+    if (maximum == FMaximum && position == FPosition) return;
+    FMaximum = maximum;
+    FPosition = position;
+    update();
+}
+
+int TPercentBar::Percent() const {
+    if (FMaximum == 0) return 0;
+    if (FPosition >= FMaximum) return 100;
+    return static_cast<int>(uint64_t{FPosition} * 100 / FMaximum);
+}
+
+void TPercentBar::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    DrawBevel(painter, rect(), palette(), false);
+    const QRect inside = rect().adjusted(1, 1, -1, -1);
+    const int done = inside.width() * Percent() / 100;
+    if (done > 0) {
+        const QRect bar(inside.left(), inside.top(), done, inside.height());
+        painter.fillRect(bar, Qt::red);
+        DrawBevel(painter, bar, palette(), true);
+    }
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.drawText(inside, Qt::AlignCenter, QStringLiteral("%1%").arg(Percent()));
+}
+
+}  // namespace kv

@@ -1,0 +1,63 @@
+#pragma once
+// TRemoteServer: the program's remote-control socket (a Unix-domain stream socket on the Qt
+// loop, wire format in app/engine/RemoteControlWire.h). Each accepted connection carries one
+// request; the request goes to the handler and its result back to the sender, then the
+// connection is closed.
+//
+// Safety: the socket is mode 0600 (in a 0700 folder when it is not in $XDG_RUNTIME_DIR); a
+// connection from another user is closed unanswered (SO_PEERCRED). A live socket of another
+// instance is never taken over; a stale one (nobody listening) is replaced. Reads never block:
+// a sender that sends too little is dropped after IdleTimeoutMs, a malformed request is
+// answered with RemoteRejected, more than MaxConnections at once are closed at once, and a
+// request is read only up to its largest legal size.
+//
+// Threading: UI thread only. The handler may run nested event loops (message boxes, the
+// engine's waits); the connection being answered is left alone meanwhile.
+
+#include "app/engine/RemoteControlWire.h"
+
+#include <QObject>
+
+#include <functional>
+#include <set>
+#include <string>
+
+class QSocketNotifier;
+
+namespace kv {
+
+class TRemoteConnection;
+
+class TRemoteServer : public QObject {
+public:
+    using THandler = std::function<uint32_t(const TRemoteRequest&)>;
+    static constexpr int MaxConnections = 8;
+    static constexpr int IdleTimeoutMs = 2000;
+
+    explicit TRemoteServer(THandler handler);
+    ~TRemoteServer() override;
+
+    // Listens at path. False, with the reason in error, when it cannot (another instance is
+    // listening there, the folder is not private, ...).
+    bool Listen(const std::string& path, std::string& error);
+    const std::string& Path() const { return FPath; }
+    size_t ConnectionCount() const { return FConnections.size(); }
+
+private:
+    friend class TRemoteConnection;
+    void Accept();
+    void Answer(TRemoteConnection* connection, const TRemoteRequest& request);
+    void Drop(TRemoteConnection* connection);
+
+    THandler FHandler;
+    int FListenFd = -1;
+    std::string FPath;
+    QSocketNotifier* FNotifier = nullptr;
+    std::set<TRemoteConnection*> FConnections;
+};
+
+// Makes the socket's folder when it is the per-user fallback, and checks that it belongs to this
+// user and is closed to others. False, with the reason, when it is not safe to use.
+bool PrepareSocketFolder(const std::string& folder, std::string& error);
+
+}  // namespace kv

@@ -1,0 +1,29 @@
+#pragma once
+// TSignalBridge: SIGTERM and SIGINT become an event on the Qt loop (a self-pipe: the handler
+// only writes one byte), so the program ends orderly through the window's close request
+// instead of dying in the middle of a run. One bridge per program.
+// Threading: made on the UI thread; OnSignal runs there.
+
+#include <QObject>
+#include <QSocketNotifier>
+
+#include <functional>
+#include <memory>
+
+namespace kv {
+
+class TSignalBridge : public QObject {
+public:
+    TSignalBridge();
+    ~TSignalBridge() override;
+
+    std::function<void(int signal)> OnSignal;
+
+private:
+    void Drain();
+
+    int FPipe[2] = {-1, -1};
+    std::unique_ptr<QSocketNotifier> FNotifier;
+};
+
+}  // namespace kv

@@ -1,0 +1,156 @@
+// The window's life cycle: settings restored at creation, the port list at the first show, the
+// settings written at the end.
+#include "tests/app/FormLifeFixture.h"
+
+#include "app/engine/Catalogue.h"
+#include "app/engine/Settings.h"
+#include "platform/Cp1251.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace kv::test {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+int NodeOf(const char* text) {
+    const auto& nodes = CatalogueNodes();
+    for (size_t i = 0; i < nodes.size(); ++i)
+        if (std::string(nodes[i].Text) == text) return static_cast<int>(i);
+    return -1;
+}
+
+TEST_F(TFormLifeTest, FirstStartWithoutSettingsChoosesNoModelAndTheFirstPort) {
+    CreateAndShow();
+    EXPECT_EQ(Controls().TreeTag, -1);
+    EXPECT_EQ(Controls().TreeSelectedNode, NodeOf("Устройства сопряжения"));
+    EXPECT_EQ(Controls().FileNameEdit, "");
+    EXPECT_FALSE(Controls().WriteButton.Enabled);
+    EXPECT_EQ(Controls().CommComboBox.Items, (Strings{"(COM1)", "(COM3) USB Serial Port"}));
+    EXPECT_EQ(Controls().CommComboBox.ItemIndex, 0);
+    EXPECT_EQ(Port.DeviceNumber(), 1);
+    EXPECT_EQ(Controls().BaudrateComboBox.Items, (Strings{"2400", "4800", "9600", "19200", "38400"}));
+    EXPECT_EQ(Controls().BaudrateComboBox.ItemIndex, 0);
+    EXPECT_TRUE(Controls().BaudrateComboBox.Enabled);
+    EXPECT_TRUE(Boxes.empty());
+}
+
+// The old program's file: code page 1251, CR LF, with the port map's section beside it.
+TEST_F(TFormLifeTest, StoredModelFileAndPortComeBackAndAreWrittenBackInPlace) {
+    const std::string dat = WriteDat("ok.dat", 0, 1, 7);
+    WriteIni(Utf8ToCp1251("[УСТРОЙСТВО]\r\nНомер=13\r\nФайл=" + dat +
+                          "\r\nПорт=(COM3) USB Serial Port\r\n[ПОРТЫ]\r\nCOM3=/dev/pts/9\r\n"));
+    CreateAndShow();
+    EXPECT_EQ(Controls().TreeSelectedNode, NodeOf("Тарис-Пульт"));
+    EXPECT_EQ(Engine->Family(), 53);
+    EXPECT_EQ(Controls().BaudrateComboBox.Items.size(), 6u);
+    EXPECT_EQ(Controls().BaudrateComboBox.ItemIndex, 5);
+    EXPECT_FALSE(Controls().BaudrateComboBox.Enabled);
+    EXPECT_EQ(Engine->BaudIndex(), cbr115200);
+    EXPECT_EQ(Controls().CommComboBox.ItemIndex, 1);
+    EXPECT_EQ(Port.DeviceNumber(), 3);
+    EXPECT_EQ(Controls().FileNameEdit, dat);
+    EXPECT_EQ(Controls().FileVerLabel, "1.07");
+    EXPECT_TRUE(Controls().WriteButton.Enabled);
+
+    Life->CommComboBoxChange(0);
+    EXPECT_EQ(Life->FormDestroy(), "");
+    const std::string written = ReadBytes(IniPath);
+    EXPECT_FALSE(IsValidUtf8(written)) << "stays in code page 1251";
+    const TSettings back = ReadSettings(TIniFile(IniPath));
+    EXPECT_EQ(back.Number, 13);
+    EXPECT_EQ(back.File, dat);
+    EXPECT_EQ(back.Port, "(COM1)");
+    EXPECT_EQ(TIniFile(IniPath).ReadString("ПОРТЫ", "COM3", ""), "/dev/pts/9");
+}
+
+TEST_F(TFormLifeTest, StoredPortThatIsGoneOrUnreadableGivesTheFirstPort) {
+    for (const std::string stored : {"(COM7) Old adapter", "мой порт", "(COM3) Other name"}) {
+        SCOPED_TRACE(stored);
+        WriteIni("[УСТРОЙСТВО]\nПорт=" + stored + "\n");
+        CreateAndShow();
+        EXPECT_EQ(Controls().CommComboBox.ItemIndex, 0);
+        EXPECT_EQ(Controls().CommComboBox.Text, "(COM1)");
+        EXPECT_EQ(Port.DeviceNumber(), 1);
+    }
+}
+
+TEST_F(TFormLifeTest, StoredKindWithoutNodeStillDecidesFamilyAndRates) {
+    WriteIni("[УСТРОЙСТВО]\nНомер=11\n");
+    CreateAndShow();
+    EXPECT_EQ(Controls().TreeSelectedNode, -1);
+    EXPECT_EQ(Controls().TreeTag, 11);
+    EXPECT_EQ(Engine->Family(), 48);
+    EXPECT_EQ(Controls().BaudrateComboBox.ItemIndex, 3);
+    EXPECT_FALSE(Controls().BaudrateComboBox.Enabled);
+}
+
+TEST_F(TFormLifeTest, StoredFileThatFailsItsChecksIsDroppedSilently) {
+    WriteIni("[УСТРОЙСТВО]\nНомер=0\nФайл=" + Folder + "/missing.dat\n");
+    CreateAndShow();
+    EXPECT_EQ(Controls().FileNameEdit, "");
+    EXPECT_FALSE(Controls().WriteButton.Enabled);
+    EXPECT_EQ(Controls().FileVerLabel, "0.00");
+    EXPECT_TRUE(Boxes.empty());
+}
+
+TEST_F(TFormLifeTest, PortItemsAreNamedSortedByNumberAndOnlyComPortsListed) {
+    PortNames = {"COM10", "COM5", "COM3", "COM9", "ttyS0", "COM0", "COM256", "COM3"};
+    FriendlyNames = {"Prolific /dev/ttyUSB1 (COM9)", "USB Serial Port (COM3)",
+                     "FT232R /dev/ttyUSB0 (COM10)"};
+    CreateAndShow();
+    EXPECT_EQ(Controls().CommComboBox.Items,
+              (Strings{"(COM3) USB Serial Port", "(COM5)", "(COM9) Prolific /dev/ttyUSB1",
+                       "(COM10) FT232R /dev/ttyUSB0"}));
+}
+
+TEST_F(TFormLifeTest, NoSerialPortSaysSoClosesTheWindowAndStillWritesSettings) {
+    PortNames.clear();
+    WriteIni("[УСТРОЙСТВО]\nНомер=7\nПорт=(COM2)\n");
+    CreateAndShow();
+    EXPECT_EQ(Boxes, (Strings{"В системе нет свободных портов."}));
+    EXPECT_EQ(View.CloseRequests, 1);
+    EXPECT_EQ(Engine->Family(), 38) << "the rest of the first show goes on";
+    EXPECT_EQ(Life->FormDestroy(), "");
+    const TSettings back = ReadSettings(TIniFile(IniPath));
+    EXPECT_EQ(back.Number, 7);
+    EXPECT_EQ(back.Port, "(COM2)");
+}
+
+TEST_F(TFormLifeTest, PortNumberFollowsTheChosenItem) {
+    CreateAndShow();
+    Life->CommComboBoxChange(1);
+    EXPECT_EQ(Controls().CommComboBox.Tag, 1);
+    EXPECT_EQ(Controls().CommComboBox.Text, "(COM3) USB Serial Port");
+    EXPECT_EQ(Port.DeviceNumber(), 3);
+}
+
+TEST_F(TFormLifeTest, SettingsThatCannotBeWrittenAreReportedAndTheEndGoesOn) {
+    IniPath = Folder + "/no-such-folder/kalvera-update.ini";
+    CreateAndShow();
+    EXPECT_NE(Life->FormDestroy(), "");
+    EXPECT_FALSE(Port.IsOpen());
+}
+
+TEST(PortNumberOfItem, ReadsTheNumberInsideTheParenthesesOnly) {
+    const struct {
+        const char* Text;
+        int Number;
+    } cases[] = {
+        {"(COM3) USB Serial Port", 3}, {"(COM12)", 12}, {"(COM255) x", 255}, {"(COM5)(COM6)", 5},
+        {"COM3", -1}, {"(COM) x", -1}, {"(COMx3)", -1}, {"(COM3", -1}, {"", -1},
+        {"мой порт", -1}, {"(LPT1)", -1}, {"(COM99999999999)", -1},
+    };
+    for (const auto& c : cases) EXPECT_EQ(PortNumberOfItem(c.Text), c.Number) << c.Text;
+}
+
+}  // namespace
+}  // namespace kv::test

@@ -1,0 +1,146 @@
+// The remote-control commands on the real engine and life cycle, and the wire format's checks.
+#include "tests/app/FormLifeFixture.h"
+
+#include "app/engine/Catalogue.h"
+#include "app/engine/RemoteControl.h"
+
+#include <filesystem>
+
+namespace kv::test {
+namespace {
+
+class RemoteControlTest : public TFormLifeTest {
+protected:
+    void SetUp() override {
+        TFormLifeTest::SetUp();
+        WriteIni("[УСТРОЙСТВО]\nНомер=0\n");  // "Тарис-ИС-1", family 6
+        CreateAndShow();
+        Remote = std::make_unique<TRemoteControl>(*Engine, *Life);
+    }
+    uint32_t Send(uint32_t command, uint32_t argument = 0, const std::string& path = {}) {
+        return Remote->WMCopyData({command, argument, path});
+    }
+    std::unique_ptr<TRemoteControl> Remote;
+};
+
+TEST_F(RemoteControlTest, SelectPortAndDeviceByNumberAndKind) {
+    EXPECT_EQ(Send(rcSelectPortAndDevice, (3 << 16) | 7), 0u);
+    EXPECT_EQ(Controls().CommComboBox.ItemIndex, 1);
+    EXPECT_EQ(Controls().CommComboBox.Tag, 1);
+    EXPECT_EQ(Port.DeviceNumber(), 3);
+    EXPECT_EQ(Controls().TreeSelectedNode, FindKindNode(7));
+    EXPECT_EQ(Controls().TreeTag, 7);
+    EXPECT_EQ(Engine->Family(), 38);
+    EXPECT_EQ(Controls().BaudrateComboBox.Items.size(), 5u);
+}
+
+TEST_F(RemoteControlTest, UnknownPortOrKindIsReportedAndTouchesOnlyWhatTheRulesSay) {
+    const int modelNode = Controls().TreeSelectedNode;
+    EXPECT_EQ(Send(rcSelectPortAndDevice, (9 << 16) | 7), 1u);
+    EXPECT_EQ(Controls().CommComboBox.ItemIndex, 0);
+    EXPECT_EQ(Port.DeviceNumber(), 1);
+    EXPECT_EQ(Controls().TreeSelectedNode, modelNode);
+
+    EXPECT_EQ(Send(rcSelectPortAndDevice, (3 << 16) | 11), 2u);
+    EXPECT_EQ(Port.DeviceNumber(), 3);
+    EXPECT_EQ(Controls().TreeSelectedNode, -1);
+    EXPECT_EQ(Controls().TreeTag, 0) << "kind, family and rates keep their values";
+    EXPECT_EQ(Engine->Family(), 6);
+}
+
+// A port item restored by hand without the "(COM<n>)" form never matches, whatever the number.
+TEST_F(RemoteControlTest, ItemWithoutPortNumberNeverMatches) {
+    Controls().CommComboBox.Items = {"мой порт", "(COM3) USB Serial Port"};
+    for (uint32_t port : {0u, 0xFFFFu, 0xFFFFFFFFu >> 16})
+        EXPECT_EQ(Send(rcSelectPortAndDevice, port << 16), 1u) << port;
+}
+
+TEST_F(RemoteControlTest, SetFileLoadsOnlyWhenTheNameChanges) {
+    const std::string dat = WriteDat("a.dat", 0, 2, 3);
+    EXPECT_EQ(Send(rcSetFile, 0, dat), 0u);
+    EXPECT_EQ(Controls().FileNameEdit, dat);
+    EXPECT_EQ(Controls().FileVerLabel, "2.03");
+    EXPECT_TRUE(Controls().WriteButton.Enabled);
+    std::filesystem::remove(dat);
+    EXPECT_EQ(Send(rcSetFile, 0, dat), 0u);
+    EXPECT_EQ(Controls().FileNameEdit, dat) << "same text: not loaded again";
+    EXPECT_EQ(Send(rcCheckFile), 1u) << "now the check does load it";
+    EXPECT_EQ(Controls().FileNameEdit, "");
+    EXPECT_TRUE(Boxes.empty()) << "the window is not active";
+}
+
+TEST_F(RemoteControlTest, SetFileThatFailsEmptiesTheNameAndStillAnswersZero) {
+    EXPECT_EQ(Send(rcSetFile, 0, Folder + "/missing.dat"), 0u);
+    EXPECT_EQ(Controls().FileNameEdit, "");
+    EXPECT_FALSE(Controls().WriteButton.Enabled);
+    EXPECT_EQ(Send(rcCheckFile), 1u);
+    EXPECT_EQ(Send(rcSetFile, 0, WriteDat("b.dat", 0, 1, 0)), 0u);
+    EXPECT_EQ(Send(rcCheckFile), 0u);
+}
+
+TEST_F(RemoteControlTest, StartIsRefusedDuringARun) {
+    EXPECT_EQ(Send(rcStart), 0u) << "no file: nothing starts";
+    EXPECT_EQ(Engine->State(), usIdle);
+    EXPECT_TRUE(Port.Written.empty());
+
+    Send(rcSetFile, 0, WriteDat("c.dat", 0, 1, 0));
+    EXPECT_EQ(Send(rcStart), 0u);
+    EXPECT_EQ(Engine->State(), usWake);
+    EXPECT_EQ(Port.Written, std::vector<uint8_t>{0x55});
+    EXPECT_EQ(Send(rcQueryState), uint32_t{usWake});
+    EXPECT_EQ(Send(rcQueryButtons), 0u) << "WriteButton disabled during the run";
+
+    EXPECT_EQ(Send(rcStart), 1u);
+    EXPECT_EQ(Port.Written.size(), 1u);
+}
+
+TEST_F(RemoteControlTest, UnknownCommandsChangeNothingAndAnswerZero) {
+    const TMainControls before = Controls();
+    for (uint32_t command : {4u, 99u, 102u, 0xFFFFFFFFu})
+        EXPECT_EQ(Send(command, 0x00030007, "/x"), 0u) << command;
+    EXPECT_EQ(Controls().TreeSelectedNode, before.TreeSelectedNode);
+    EXPECT_EQ(Controls().CommComboBox.ItemIndex, before.CommComboBox.ItemIndex);
+    EXPECT_EQ(Controls().FileNameEdit, before.FileNameEdit);
+    EXPECT_EQ(Engine->State(), usIdle);
+}
+
+TEST(RemoteWire, RequestsAreCheckedBeforeTheyAreRead) {
+    auto request = [](uint32_t length, std::vector<uint8_t> path) {
+        std::vector<uint8_t> bytes;
+        AppendU32Le(bytes, 0);
+        AppendU32Le(bytes, 0x00030007);
+        AppendU32Le(bytes, length);
+        bytes.insert(bytes.end(), path.begin(), path.end());
+        return bytes;
+    };
+    const std::vector<uint8_t> longPath(RemoteMaxPath + 1, 'a');
+    std::vector<uint8_t> longestPath(RemoteMaxPath, 'a');
+    longestPath.push_back(0);
+    const struct {
+        const char* Name;
+        std::vector<uint8_t> Bytes;
+        TRemoteParse Expected;
+    } cases[] = {
+        {"header cut", {1, 0, 0, 0, 7}, rpIncomplete},
+        {"no path", request(0, {}), rpComplete},
+        {"path cut", request(4, {'a', 'b'}), rpIncomplete},
+        {"path with NUL", request(3, {'a', 'b', 0}), rpComplete},
+        {"path without NUL", request(2, {'a', 'b'}), rpInvalid},
+        {"bytes after the request", request(2, {'a', 0, 'x'}), rpInvalid},
+        {"longest path", request(RemoteMaxPath + 1, longestPath), rpComplete},
+        {"path over the limit", request(RemoteMaxPath + 2, longPath), rpInvalid},
+        {"length field huge", request(0xFFFFFFFF, {}), rpInvalid},
+    };
+    for (const auto& c : cases) {
+        TRemoteRequest out;
+        EXPECT_EQ(ParseRemoteRequest(c.Bytes, out), c.Expected) << c.Name;
+    }
+    TRemoteRequest out;
+    ASSERT_EQ(ParseRemoteRequest(EncodeRemoteRequest({0, 0x00030007, "/tmp/файл.dat"}, true), out),
+              rpComplete);
+    EXPECT_EQ(out.Argument, 0x00030007u);
+    EXPECT_EQ(out.Path, "/tmp/файл.dat");
+}
+
+}  // namespace
+}  // namespace kv::test

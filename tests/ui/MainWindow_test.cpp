@@ -1,0 +1,209 @@
+// The main window offscreen: every control at its place with its texts and first state, and the
+// file chosen through the "..." button reaching the engine and coming back as the version.
+#include "tests/app/FormLifeFixture.h"
+
+#include "app/engine/Catalogue.h"
+#include "app/ui/BlinkLabel.h"
+#include "app/ui/ButtonEdit.h"
+#include "app/ui/MainClientArea.h"
+#include "app/ui/MainFormUnit.h"
+#include "app/ui/PercentBar.h"
+#include "app/ui/RaisedLabel.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace kv::test {
+namespace {
+
+class MainWindowTest : public TFormLifeTest {
+protected:
+    void SetUp() override {
+        TFormLifeTest::SetUp();
+        Window = std::make_unique<TFrm_KRUpdate>();
+        Engine = std::make_unique<TUpdateEngine>(Pump, Port, *Window);
+        Ini = std::make_unique<TIniFile>(IniPath);
+        TPortDiscovery discovery;
+        discovery.PortNames = [this] { return PortNames; };
+        discovery.FriendlyNames = [this] { return FriendlyNames; };
+        Life = std::make_unique<TFormLife>(*Engine, *Window, *Ini, discovery);
+        Window->Attach(*Engine, *Life);
+        Life->FormCreate();
+        Window->show();
+    }
+    void TearDown() override {
+        Life.reset();
+        Engine.reset();
+        Window.reset();
+        TFormLifeTest::TearDown();
+    }
+    template <class T>
+    T* Find(const char* name) {
+        T* widget = Window->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+    std::unique_ptr<TFrm_KRUpdate> Window;
+};
+
+TEST_F(MainWindowTest, WindowHasItsCaptionAndFixedClientArea) {
+    EXPECT_EQ(Window->windowTitle(), QString(" Калвера Update v2.9.1.0"));
+    EXPECT_EQ(Window->size(), QSize(373, 507));
+    EXPECT_EQ(Window->minimumSize(), Window->maximumSize());
+    auto* area = Window->ClientArea();
+    EXPECT_EQ(area->geometry(), QRect(0, 0, 373, 507));
+    EXPECT_EQ(area->palette().color(QPalette::Window), QColor(240, 240, 240));
+    EXPECT_TRUE(area->font().bold());
+}
+
+// Place as left, top, width, height in the parent; -1: the control sizes itself.
+TEST_F(MainWindowTest, EveryControlSitsAtItsPlace) {
+    const struct {
+        const char* Name;
+        const char* Parent;
+        int Left, Top, Width, Height;
+    } places[] = {
+        {"MainPanel", "ClientArea", 1, 5, 368, 436},
+        {"LMDLabel1", "MainPanel", 10, 5, -1, -1},
+        {"CommComboBox", "MainPanel", 6, 23, 351, -1},
+        {"LMDLabel4", "MainPanel", 10, 49, -1, -1},
+        {"BaudrateComboBox", "MainPanel", 7, 67, 151, -1},
+        {"LMDLabel8", "MainPanel", 10, 93, -1, -1},
+        {"LMDLabel2", "MainPanel", 11, 307, -1, -1},
+        {"FileNameEdit", "MainPanel", 11, 326, 342, -1},
+        {"Label2", "MainPanel", 21, 355, -1, -1},
+        {"FileVerLabel", "MainPanel", 216, 356, -1, -1},
+        {"LMDLabel3", "MainPanel", 21, 377, -1, -1},
+        {"ORPUVerLabel", "MainPanel", 224, 378, -1, -1},
+        {"ProgressBar", "MainPanel", 11, 403, 338, 26},
+        {"MessLabel", "MainPanel", 51, 406, 282, 16},
+        {"TreeVDevice", "MainPanel", 8, 118, 349, 193},
+        {"WriteButton", "ClientArea", 16, 452, 75, 25},
+        {"CancelButton", "ClientArea", 110, 452, 75, 25},
+        {"ExitButton", "ClientArea", 217, 452, 75, 25},
+    };
+    for (const auto& p : places) {
+        SCOPED_TRACE(p.Name);
+        auto* widget = Find<QWidget>(p.Name);
+        ASSERT_NE(widget, nullptr);
+        EXPECT_EQ(widget->parentWidget()->objectName(), QString(p.Parent));
+        EXPECT_EQ(widget->pos(), QPoint(p.Left, p.Top));
+        if (p.Width >= 0) EXPECT_EQ(widget->width(), p.Width);
+        if (p.Height >= 0) EXPECT_EQ(widget->height(), p.Height);
+        // Nothing is clipped by its parent.
+        EXPECT_TRUE(widget->parentWidget()->rect().contains(widget->geometry()));
+    }
+}
+
+TEST_F(MainWindowTest, ControlsStartWithTheirTextsAndStates) {
+    const struct {
+        const char* Name;
+        const char* Text;
+    } labels[] = {
+        {"LMDLabel1", "COM-порт:"},
+        {"LMDLabel4", "Скорость COM-порта:"},
+        {"LMDLabel8", "Тип устройства:"},
+        {"LMDLabel2", "Имя файла с данными:"},
+        {"Label2", "Версия программы в файле:"},
+        {"FileVerLabel", "0.00"},
+        {"LMDLabel3", "Версия программы устройства:"},
+        {"ORPUVerLabel", "0.00"},
+    };
+    for (const auto& l : labels) {
+        auto* label = Find<TRaisedLabel>(l.Name);
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->Text(), QString(l.Text)) << l.Name;
+        // The whole text fits the label in the window's font.
+        EXPECT_GE(label->width(), QFontMetrics(label->font()).horizontalAdvance(label->Text()));
+    }
+    const struct {
+        const char* Name;
+        const char* Text;
+        bool Visible;
+    } buttons[] = {
+        {"WriteButton", "Записать", true}, {"CancelButton", "Отменить", false},
+        {"ExitButton", "Выход", true}};
+    for (const auto& b : buttons) {
+        auto* button = Find<QPushButton>(b.Name);
+        EXPECT_EQ(button->text(), QString(b.Text));
+        EXPECT_EQ(button->isVisible(), b.Visible) << b.Name;
+    }
+    EXPECT_FALSE(Find<QPushButton>("WriteButton")->isEnabled()) << "no file named";
+    EXPECT_FALSE(Find<TPercentBar>("ProgressBar")->isVisible());
+    EXPECT_FALSE(Find<TBlinkLabel>("MessLabel")->isVisible());
+    auto* baud = Find<QComboBox>("BaudrateComboBox");
+    EXPECT_EQ(baud->count(), 5);
+    EXPECT_EQ(baud->currentText(), QString("2400"));
+    auto* ports = Find<QComboBox>("CommComboBox");
+    EXPECT_EQ(ports->count(), 2);
+    EXPECT_EQ(ports->currentText(), QString("(COM1)"));
+    auto* edit = Find<TButtonEdit>("FileNameEdit");
+    EXPECT_TRUE(edit->isReadOnly());
+    EXPECT_EQ(edit->Button()->text(), QString("..."));
+    EXPECT_EQ(edit->Button()->width(), 17);
+
+    auto* tree = Find<QTreeWidget>("TreeVDevice");
+    EXPECT_EQ(tree->indentation(), 35);
+    EXPECT_EQ(tree->toolTip(), QString("Выбор устройства"));
+    EXPECT_EQ(tree->topLevelItemCount(), 5);
+    EXPECT_EQ(tree->topLevelItem(0)->text(0), QString("Устройства сопряжения"));
+    EXPECT_EQ(tree->topLevelItem(0)->child(0)->text(0), QString("Велта-М"));
+    EXPECT_FALSE(tree->topLevelItem(3)->icon(0).isNull());
+    EXPECT_EQ(tree->currentItem(), tree->topLevelItem(0));
+}
+
+TEST_F(MainWindowTest, ChosenFileShowsItsVersionAndEnablesWrite) {
+    const std::string dat = WriteDat("fw.dat", 0, 1, 7);
+    Window->ClientArea()->ChooseFile = [&dat](const QString&) { return QString::fromStdString(dat); };
+    auto* edit = Find<TButtonEdit>("FileNameEdit");
+    QTest::mouseClick(edit->Button(), Qt::LeftButton);
+    EXPECT_EQ(edit->text().toStdString(), dat);
+    EXPECT_EQ(Find<TRaisedLabel>("FileVerLabel")->Text(), QString("1.07"));
+    EXPECT_TRUE(Find<QPushButton>("WriteButton")->isEnabled());
+
+    // A refused file empties the name; the right-aligned label keeps its right edge.
+    const int right = Find<TRaisedLabel>("FileVerLabel")->geometry().right();
+    const std::string bad = Folder + "/missing.dat";
+    Window->ClientArea()->ChooseFile = [&bad](const QString&) { return QString::fromStdString(bad); };
+    QTest::mouseClick(edit->Button(), Qt::LeftButton);
+    EXPECT_EQ(edit->text(), QString());
+    EXPECT_EQ(Find<TRaisedLabel>("FileVerLabel")->Text(), QString("0.00"));
+    EXPECT_EQ(Find<TRaisedLabel>("FileVerLabel")->geometry().right(), right);
+    EXPECT_FALSE(Find<QPushButton>("WriteButton")->isEnabled());
+}
+
+// What the engine shows reaches the widgets without coming back as operator events.
+TEST_F(MainWindowTest, EngineChangesDoNotRaiseOperatorEvents) {
+    int events = 0;
+    auto* area = Window->ClientArea();
+    area->OnTreeNodeChange = [&events](int) { ++events; };
+    area->OnPortChange = [&events](int) { ++events; };
+    area->OnBaudrateChange = [&events](int) { ++events; };
+    Engine->SelectTreeNode(FindKindNode(13));
+    Life->CommComboBoxChange(1);
+    EXPECT_EQ(events, 0);
+    auto* tree = Find<QTreeWidget>("TreeVDevice");
+    EXPECT_EQ(tree->currentItem()->text(0), QString("Тарис-Пульт"));
+    EXPECT_EQ(Find<QComboBox>("BaudrateComboBox")->currentText(), QString("115200"));
+    EXPECT_FALSE(Find<QComboBox>("BaudrateComboBox")->isEnabled());
+    EXPECT_EQ(Find<QComboBox>("CommComboBox")->currentIndex(), 1);
+}
+
+TEST_F(MainWindowTest, OperatorChoicesReachTheEngine) {
+    auto* tree = Find<QTreeWidget>("TreeVDevice");
+    tree->setCurrentItem(tree->topLevelItem(1)->child(0));  // "Тарис - А1"
+    EXPECT_EQ(Engine->Family(), 40);
+    EXPECT_EQ(Controls().TreeTag, 19);
+    auto* ports = Find<QComboBox>("CommComboBox");
+    ports->activated(1);
+    EXPECT_EQ(Port.DeviceNumber(), 3);
+    Engine->SelectTreeNode(FindKindNode(0));
+    Find<QComboBox>("BaudrateComboBox")->activated(3);
+    EXPECT_EQ(Engine->BaudIndex(), cbr19200);
+}
+
+}  // namespace
+}  // namespace kv::test
