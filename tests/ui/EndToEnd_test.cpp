@@ -1,0 +1,215 @@
+// The real program, offscreen, driven by kalvera-remote against kalvera-devsim on a
+// pseudo-terminal: a family-48 device is updated without a click; a family-6 device stops at the
+// identification waiting for "Обновить"; SIGTERM then signs off and ends the program; the
+// settings file keeps what was chosen. Real time, a few seconds.
+#include "app/engine/FirmwareFile.h"
+#include "app/engine/Settings.h"
+#include "platform/IniFile.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace kv {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string Binary(const std::string& relative) {
+    const char* dir = getenv("KV_BINARY_DIR");
+    return std::string(dir ? dir : ".") + "/" + relative;
+}
+
+struct TChild {
+    pid_t Pid = -1;
+    int Out = -1;  // its standard output and error, when captured
+};
+
+TChild Spawn(const std::vector<std::string>& args, bool captureOutput) {
+    TChild child;
+    int pipeFds[2] = {-1, -1};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (captureOutput) {
+        if (pipe2(pipeFds, O_CLOEXEC) != 0) return child;
+        posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+        posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
+    }
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    if (posix_spawn(&child.Pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+        child.Pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    if (captureOutput) {
+        close(pipeFds[1]);
+        child.Out = pipeFds[0];
+    }
+    return child;
+}
+
+// Reads until the end of the output or the time limit.
+std::string ReadOutput(int fd, std::chrono::milliseconds limit, bool firstLineOnly = false) {
+    std::string text;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (firstLineOnly && text.find('\n') != std::string::npos) break;
+        pollfd wait{fd, POLLIN, 0};
+        if (poll(&wait, 1, 100) <= 0) continue;
+        char buffer[512];
+        const ssize_t n = read(fd, buffer, firstLineOnly ? 1 : sizeof buffer);
+        if (n <= 0) break;
+        text.append(buffer, size_t(n));
+    }
+    return text;
+}
+
+// The exit status, or -1 when the child was still running at the limit (it is killed then).
+int WaitExit(pid_t pid, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+        std::this_thread::sleep_for(20ms);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return -1;
+}
+
+class EndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/kv-e2e-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);  // 0700: fit for the socket
+        Folder = pattern;
+        IniPath = Folder + "/kalvera-update.ini";
+        setenv("XDG_RUNTIME_DIR", Folder.c_str(), 1);
+        setenv("KALVERA_UPDATE_INI", IniPath.c_str(), 1);
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    }
+    void TearDown() override {
+        for (pid_t pid : {Program.Pid, Simulator.Pid})
+            if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0) {
+                kill(pid, SIGKILL);
+                waitpid(pid, nullptr, 0);
+            }
+        for (int fd : {Program.Out, Simulator.Out})
+            if (fd >= 0) close(fd);
+        unsetenv("KALVERA_UPDATE_INI");
+        std::filesystem::remove_all(Folder);
+    }
+
+    std::string WriteDat(uint8_t major, uint8_t minor, size_t bytes) {
+        const std::string path = Folder + "/прошивка.dat";
+        std::vector<uint8_t> data(bytes);
+        for (size_t i = 0; i < bytes; ++i) data[i] = uint8_t(i * 7 + 3);
+        const auto file = BuildImageFile(MakeFirmwareHeader(0, major, minor), data);
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()),
+                                                    std::streamsize(file.size()));
+        return path;
+    }
+
+    // Starts the simulator and maps its terminal to COM200 in the settings file.
+    void StartSimulator(std::vector<std::string> options, const std::string& device) {
+        options.insert(options.begin(), Binary("tools/kalvera-devsim"));
+        Simulator = Spawn(options, true);
+        ASSERT_GT(Simulator.Pid, 0);
+        std::string pty = ReadOutput(Simulator.Out, 10s, true);
+        ASSERT_FALSE(pty.empty()) << "no terminal from the simulator";
+        pty.pop_back();
+        std::ofstream(IniPath) << "[УСТРОЙСТВО]\nНомер=" << device << "\n[ПОРТЫ]\nCOM200=" << pty << "\n";
+    }
+
+    void StartProgram() {
+        Program = Spawn({Binary("app/kalvera-update")}, false);
+        ASSERT_GT(Program.Pid, 0);
+        for (int i = 0; i < 200 && Remote({"state"}) == 3; ++i) std::this_thread::sleep_for(50ms);
+    }
+
+    // kalvera-remote's exit status (the command's result).
+    int Remote(const std::vector<std::string>& args) {
+        std::vector<std::string> all{Binary("tools/kalvera-remote")};
+        all.insert(all.end(), args.begin(), args.end());
+        const TChild child = Spawn(all, true);
+        ReadOutput(child.Out, 10s);
+        close(child.Out);
+        return WaitExit(child.Pid, 10s);
+    }
+
+    TSettings StoredSettings() { return ReadSettings(TIniFile(IniPath)); }
+
+    std::string Folder, IniPath;
+    TChild Program, Simulator;
+};
+
+TEST_F(EndToEnd, Family48IsUpdatedWithoutAClickAndTheWindowCloses) {
+    const std::string dat = WriteDat(3, 5, 4096);
+    // Kind 11 has no node in the tree: only the stored kind can choose family 48.
+    StartSimulator({"--adapter", "none", "--family", "48", "--expect", dat, "--exit-after-update",
+                    "--timeout", "60"},
+                   "11");
+    StartProgram();
+    EXPECT_EQ(Remote({"select", "200", "11"}), 2) << "port chosen, kind not in the tree";
+    EXPECT_EQ(Remote({"set-file", dat}), 0);
+    EXPECT_EQ(Remote({"check"}), 0);
+    EXPECT_EQ(Remote({"start"}), 0);
+    EXPECT_EQ(WaitExit(Program.Pid, 60s), 0) << "the window closes after the last block";
+    const std::string report = ReadOutput(Simulator.Out, 20s);
+    EXPECT_EQ(WaitExit(Simulator.Pid, 20s), 0) << report;
+    EXPECT_NE(report.find("blocks: 16"), std::string::npos) << report;
+
+    const TSettings stored = StoredSettings();
+    EXPECT_EQ(stored.Number, 11);
+    EXPECT_EQ(stored.File, dat);
+    EXPECT_EQ(stored.Port.rfind("(COM200)", 0), 0u) << stored.Port;
+}
+
+TEST_F(EndToEnd, OtherFamilyWaitsForUpdateAndSigtermEndsOrderly) {
+    const std::string dat = WriteDat(1, 7, 2048);
+    StartSimulator({"--family", "6", "--timeout", "60"}, "-1");
+    StartProgram();
+    EXPECT_EQ(Remote({"select", "200", "0"}), 0);
+    EXPECT_EQ(Remote({"set-file", dat}), 0);
+    EXPECT_EQ(Remote({"check"}), 0);
+    EXPECT_EQ(Remote({"start"}), 0);
+    int state = -1, buttons = -1;
+    for (int i = 0; i < 300 && !(state == 4 && buttons == 7); ++i) {
+        std::this_thread::sleep_for(50ms);
+        state = Remote({"state"});
+        buttons = Remote({"buttons"});
+    }
+    EXPECT_EQ(state, 4) << "identified";
+    EXPECT_EQ(buttons, 7) << "\"Обновить\" enabled, \"Отменить\" shown";
+    EXPECT_EQ(Remote({"start"}), 1) << "a second start does not write";
+
+    kill(Program.Pid, SIGTERM);
+    EXPECT_EQ(WaitExit(Program.Pid, 20s), 0);
+    kill(Simulator.Pid, SIGTERM);
+    const std::string report = ReadOutput(Simulator.Out, 10s);
+    WaitExit(Simulator.Pid, 10s);
+    EXPECT_NE(report.find("blocks: 0"), std::string::npos) << report;
+
+    const TSettings stored = StoredSettings();
+    EXPECT_EQ(stored.Number, 0);
+    EXPECT_EQ(stored.File, dat);
+    EXPECT_EQ(stored.Port.rfind("(COM200)", 0), 0u) << stored.Port;
+}
+
+}  // namespace
+}  // namespace kv
