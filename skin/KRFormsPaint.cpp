@@ -73,8 +73,7 @@ void TKRForm::PaintFrame(QImage& canvas) {
     if (FActiveLook)
         colors = RichLook() ? TFrameColors{RGB(99, 101, 123), RGB(254, 254, 254), RGB(173, 166, 189)}
                             : TFrameColors{clBlack, clWhite, clSilver};
-    const QRect all(0, 0, width(), height());
-    if (!PaintTexture(canvas, all)) FillRect(canvas, {0, 0, width(), height()}, FColor);
+    if (!PaintTexture(canvas, canvas.rect())) canvas.fill(ToQRgb(FColor));
 
     const int edges[4] = {0, kCaptionHeight, width() - 1, height() - 1};
     const TColor shades[3] = {colors.Dark, colors.Light, colors.Middle};
