@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 
 namespace kv::test {
 namespace {
@@ -39,9 +40,13 @@ bool RunUntil(TQtPump& pump, const std::function<bool()>& done, int maxMs) {
     return done();
 }
 
+// In the build tree: <build>/tools/kalvera-devsim beside <build>/tests/<this test>.
 std::string DevsimProgram() {
-    const char* binary = std::getenv("KV_BINARY_DIR");
-    return std::string(binary ? binary : ".") + "/tools/kalvera-devsim";
+    if (const char* binary = std::getenv("KV_BINARY_DIR"))
+        return std::string(binary) + "/tools/kalvera-devsim";
+    return (std::filesystem::canonical("/proc/self/exe").parent_path().parent_path() / "tools" /
+            "kalvera-devsim")
+        .string();
 }
 
 struct TRoad {

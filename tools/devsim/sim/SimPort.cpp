@@ -86,7 +86,7 @@ void TSimPort::Deliver(std::vector<TSimChunk> chunks, uint64_t fromNs) {
         uint64_t at = std::max(fromNs + chunk.DelayMs * cNsPerMs, FRxLineFreeNs);
         for (uint8_t byte : chunk.Bytes) {
             at += byteNs;
-            FRx.emplace(at, TRxByte{at, byte, chunk.Rate});
+            FRx.emplace(at, TRxByte{byte, chunk.Rate});
             ScheduleAt(at);
         }
         FRxLineFreeNs = at;

@@ -76,7 +76,6 @@ private:
         TBaudRate Rate;
     };
     struct TRxByte {
-        uint64_t AtNs;
         uint8_t Byte;
         TBaudRate Rate;
     };
