@@ -44,7 +44,7 @@ const char* SimUsage() {
            "  --rate BITS           rate the adapter or device listens at first\n"
            "  --reply-delay MS      the device's time to answer (default 1)\n"
            "  --announce-delay MS   direct families: time to the announcement (default 300)\n"
-           "  --fault SPEC          silent:STEP  refuse:BLOCK[:15|16]  badcrc:STEP\n"
+           "  --fault FAULT         silent:STEP  refuse:BLOCK[:15|16]  badcrc:STEP\n"
            "                        split:STEP[:GAPMS]  slow:MS[:STEP]  vanish:STEP\n"
            "                        random:SEED[:STEP]   (may be given more than once)\n"
            "  --expect FILE.dat     compare the received image with the file's data\n"
