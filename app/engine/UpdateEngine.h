@@ -31,6 +31,14 @@
 //   moved the run on; it then shows no success.
 // - ReceiveBytes counts a read that yields nothing as an idle poll, so a port that reports bytes
 //   it cannot deliver never holds the handler forever.
+// - The wind-up also stops the time-out and the line-rate timer: a command that a handler sent
+//   after FinishRun (a time-out fired inside its wait) leaves no late box behind an idle window.
+//   The line-rate timer reopens the port only while the run still waits for it (usWake,
+//   usBaudSwitch); after Cancel or a close request it just stops.
+// - The wrong-device box names the chosen model; a kind without a catalogue node (a stored or
+//   remote kind) is named by its number: Устройство не "9".
+// - The progress bar starts at 0 and counts one step per transmit-empty while writing, never
+//   past its maximum.
 //
 // Threading: UI thread only. Port callbacks, timer ticks and clicks may run nested inside the
 // engine's own waits (WaitProcessing, the port's Read and Write, message boxes, the framed
