@@ -375,6 +375,28 @@ TEST_F(UpdateControl, PortThatCannotDeliverDoesNotHoldTheHandler) {
     EXPECT_EQ(Rig.Boxes.Texts(), std::vector<std::string>{"Неизвестный тип адаптера: "});
 }
 
+// The model changes under an identified run (a controlling program may do that): the block
+// count of the old family no longer fits the image. Every packet still copies only the image
+// bytes there are and never more than a packet holds.
+TEST_F(UpdateControl, BlockCountThatDoesNotFitTheImage) {
+    RunToDecision();
+    ASSERT_EQ(Engine().BlockCount(), 3);
+    Rig.SetKind(19);  // family 40: 2048-byte packets, but 3 blocks of a 768-byte image
+    const size_t before = Port().Writes.size();
+    Engine().WriteButtonClick();
+    ASSERT_TRUE(Rig.RunToIdle());
+    std::vector<TBytes> packets;
+    for (size_t i = before; i < Port().Writes.size(); ++i)
+        if (Port().Writes[i].Bytes.size() > 2) packets.push_back(Port().Writes[i].Bytes);
+    ASSERT_EQ(packets.size(), 3u);
+    for (const TBytes& p : packets) ASSERT_EQ(p.size(), 2057u);
+    EXPECT_TRUE(std::equal(Rig.Data.begin(), Rig.Data.end(), packets[0].begin() + 7));
+    EXPECT_TRUE(std::all_of(packets[0].begin() + 7 + 768, packets[0].end() - 2,
+                            [](uint8_t b) { return b == 0; }));
+    EXPECT_TRUE(std::all_of(packets[2].begin() + 7, packets[2].end() - 2,
+                            [](uint8_t b) { return b == 0; }));
+}
+
 TEST_F(UpdateControl, DestroyedEngineIsCalledByNothing) {
     RunToDecision();
     Engine().CancelButtonClick();  // reset sent, time-out running, reply on its way
