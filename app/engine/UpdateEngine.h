@@ -123,7 +123,6 @@ public:
     bool ReceiveIdle() const { return FReceiveIdle; }
     const std::vector<uint8_t>& Image() const { return FImage; }
     const TFirmwareHeader& Header() const { return FHeader; }
-    const std::array<uint8_t, 9>& Ident() const { return FIdent; }
     const TrecDeviceID& DeviceID() const { return FDeviceID; }
     const TTimeOut& TimeOut() const { return FTimeOut; }
     bool WindUpPending() const { return FTimerForSTM->Enabled(); }
