@@ -56,9 +56,13 @@ int main(int argc, char** argv) {
     kv::TRemoteServer server([&remote](const kv::TRemoteRequest& r) { return remote.WMCopyData(r); });
     ListenForRemoteControl(server);
 
-    // Signals and the session's end ask the window to close, as the operator would.
+    // Signals and the session's end ask the window to close, as the operator would. A box or
+    // dialog on the screen is dismissed first, or the request would wait for a person.
     kv::TSignalBridge signalBridge;
-    signalBridge.OnSignal = [&window](int) { window.CloseWindow(); };
+    signalBridge.OnSignal = [&window](int) {
+        if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+        window.CloseWindow();
+    };
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &window,
                      [&window](QSessionManager&) { window.CloseWindow(); });
 

@@ -79,15 +79,21 @@ std::string ReadOutput(int fd, std::chrono::milliseconds limit, bool firstLineOn
     return text;
 }
 
+// Signals only a child this test started.
+void Signal(pid_t pid, int signal) {
+    if (pid > 0) kill(pid, signal);
+}
+
 // The exit status, or -1 when the child was still running at the limit (it is killed then).
 int WaitExit(pid_t pid, std::chrono::milliseconds limit) {
+    if (pid <= 0) return -1;  // never a process group or "every process"
     const auto deadline = std::chrono::steady_clock::now() + limit;
     int status = 0;
     while (std::chrono::steady_clock::now() < deadline) {
         if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
         std::this_thread::sleep_for(20ms);
     }
-    kill(pid, SIGKILL);
+    Signal(pid, SIGKILL);
     waitpid(pid, &status, 0);
     return -1;
 }
@@ -106,7 +112,7 @@ protected:
     void TearDown() override {
         for (pid_t pid : {Program.Pid, Simulator.Pid})
             if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0) {
-                kill(pid, SIGKILL);
+                Signal(pid, SIGKILL);
                 waitpid(pid, nullptr, 0);
             }
         for (int fd : {Program.Out, Simulator.Out})
@@ -147,6 +153,7 @@ protected:
         std::vector<std::string> all{Binary("tools/kalvera-remote")};
         all.insert(all.end(), args.begin(), args.end());
         const TChild child = Spawn(all, true);
+        if (child.Pid <= 0) return -1;
         ReadOutput(child.Out, 10s);
         close(child.Out);
         return WaitExit(child.Pid, 10s);
@@ -161,10 +168,10 @@ protected:
 TEST_F(EndToEnd, Family48IsUpdatedWithoutAClickAndTheWindowCloses) {
     const std::string dat = WriteDat(3, 5, 4096);
     // Kind 11 has no node in the tree: only the stored kind can choose family 48.
-    StartSimulator({"--adapter", "none", "--family", "48", "--expect", dat, "--exit-after-update",
-                    "--timeout", "60"},
-                   "11");
-    StartProgram();
+    ASSERT_NO_FATAL_FAILURE(StartSimulator({"--adapter", "none", "--family", "48", "--expect", dat,
+                                            "--exit-after-update", "--timeout", "60"},
+                                           "11"));
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
     EXPECT_EQ(Remote({"select", "200", "11"}), 2) << "port chosen, kind not in the tree";
     EXPECT_EQ(Remote({"set-file", dat}), 0);
     EXPECT_EQ(Remote({"check"}), 0);
@@ -182,8 +189,8 @@ TEST_F(EndToEnd, Family48IsUpdatedWithoutAClickAndTheWindowCloses) {
 
 TEST_F(EndToEnd, OtherFamilyWaitsForUpdateAndSigtermEndsOrderly) {
     const std::string dat = WriteDat(1, 7, 2048);
-    StartSimulator({"--family", "6", "--timeout", "60"}, "-1");
-    StartProgram();
+    ASSERT_NO_FATAL_FAILURE(StartSimulator({"--family", "6", "--timeout", "60"}, "-1"));
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
     EXPECT_EQ(Remote({"select", "200", "0"}), 0);
     EXPECT_EQ(Remote({"set-file", dat}), 0);
     EXPECT_EQ(Remote({"check"}), 0);
@@ -198,9 +205,9 @@ TEST_F(EndToEnd, OtherFamilyWaitsForUpdateAndSigtermEndsOrderly) {
     EXPECT_EQ(buttons, 7) << "\"Обновить\" enabled, \"Отменить\" shown";
     EXPECT_EQ(Remote({"start"}), 1) << "a second start does not write";
 
-    kill(Program.Pid, SIGTERM);
+    Signal(Program.Pid, SIGTERM);
     EXPECT_EQ(WaitExit(Program.Pid, 20s), 0);
-    kill(Simulator.Pid, SIGTERM);
+    Signal(Simulator.Pid, SIGTERM);
     const std::string report = ReadOutput(Simulator.Out, 10s);
     WaitExit(Simulator.Pid, 10s);
     EXPECT_NE(report.find("blocks: 0"), std::string::npos) << report;

@@ -191,6 +191,7 @@ TEST_F(RemoteServerTest, ConnectionOfAnotherUserIsClosedUnanswered) {
     chmod(Folder.c_str(), 0755);
     chmod(Path.c_str(), 0666);  // let the other user reach the uid check at all
     const pid_t child = fork();
+    ASSERT_GE(child, 0);
     if (child == 0) {
         if (setuid(65534) != 0) _exit(2);
         _exit(Talk(Path, Raw(1, 5 << 16, 0), false).has_value() ? 1 : 0);
