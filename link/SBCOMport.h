@@ -132,9 +132,12 @@ protected:
     void RefreshLineStates();
     void ClearLineStates();
     void PurgeInput();
+    // Tells the event thread to look at the device again now.
+    void WakeEventThread() const { FWake.Signal(); }
 
     TMessagePump& FPump;
     TTtyDevice FDevice;
+    TWakeEvent FWake;  // wakes the event thread: stop, output queued, input taken
     mutable std::recursive_mutex FLock;
     std::atomic<bool> FVanished{false};
     std::atomic<uint8_t> FRxThreshold{0};

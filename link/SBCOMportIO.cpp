@@ -72,7 +72,7 @@ size_t TSBCOMPort::Receive(uint8_t* data, size_t count) {
     }
     if (got > 0) {
         FConsumed += got;
-        if (FThread) FThread->NotifyConsumed();
+        WakeEventThread();
     }
     return got;
 }

@@ -98,6 +98,7 @@ void TCustomComm::PurgeInput() {
     std::lock_guard<std::recursive_mutex> lock(FLock);
     FConsumed += FDevice.InQue().value_or(0);
     FDevice.FlushInput();
+    WakeEventThread();
 }
 
 uint32_t TCustomComm::InQueCount() {

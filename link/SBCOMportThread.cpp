@@ -12,6 +12,7 @@ namespace {
 constexpr uint32_t ModemEvents = emCts | emDsr | emRlsd | emRing;
 constexpr uint32_t LineErrors = ceRxOver | ceOverrun | ceRxParity | ceFrame;
 constexpr int MaxDrainWaitMs = 100;
+constexpr uint32_t MaxVmin = 255;
 
 uint32_t ModemChanges(const TModemLines& before, const TModemLines& now) {
     uint32_t mask = 0;
@@ -41,7 +42,7 @@ TCommEventThread::~TCommEventThread() {
 }
 
 bool TCommEventThread::Start() {
-    if (!FWake.Valid()) return false;
+    if (!FPort.FWake.Valid()) return false;
     {
         std::lock_guard<std::recursive_mutex> lock(FPort.FLock);
         FSeenErrors = FPort.FDevice.Counters();
@@ -58,16 +59,14 @@ bool TCommEventThread::Start() {
 
 void TCommEventThread::StopThread() {
     FStop = true;
-    if (FWake.Valid()) FWake.Signal();
+    FPort.WakeEventThread();
 }
 
 void TCommEventThread::NotifyWrite() {
     if (!(FWatched & emTxEmpty)) return;
     FTxPending = true;
-    FWake.Signal();
+    FPort.WakeEventThread();
 }
-
-void TCommEventThread::NotifyConsumed() { FWake.Signal(); }
 
 void TCommEventThread::Join() {
     if (FThread.joinable()) FThread.join();
@@ -76,8 +75,9 @@ void TCommEventThread::Join() {
 void TCommEventThread::Execute() {
     FPort.RefreshLineStates();
     while (!FStop) {
-        const auto wait = FPort.FDevice.WaitEvent(FRx.Armed() && !FQuietInput, FWake, NextTimeout());
-        FWake.Clear();
+        FArmed = ArmInput();
+        const auto wait = FPort.FDevice.WaitEvent(FArmed, FPort.FWake, NextTimeout());
+        FPort.FWake.Clear();
         if (FStop) break;
         uint32_t mask = wait.Gone ? uint32_t{emVanished} : Detect(wait.Input);
         if (mask & emVanished) {
@@ -92,12 +92,27 @@ void TCommEventThread::Execute() {
     FFinished = true;
 }
 
+// Asks for input only when poll() will not report bytes that were reported already: VMIN one
+// above what waits. False when the thread must look again by time instead.
+bool TCommEventThread::ArmInput() {
+    const uint32_t seen = FRx.Seen();
+    if (FQuietInput || seen >= MaxVmin) return false;
+    std::lock_guard<std::recursive_mutex> lock(FPort.FLock);
+    termios tio{};
+    if (!FPort.FDevice.GetConfig(tio)) return false;
+    const cc_t vmin = static_cast<cc_t>(seen == 0 ? 0 : seen + 1);
+    if (tio.c_cc[VMIN] == vmin || (seen == 0 && tio.c_cc[VMIN] <= 1)) return true;
+    tio.c_cc[VMIN] = vmin;
+    return FPort.FDevice.SetConfig(tio) == deNone;
+}
+
 uint32_t TCommEventThread::Detect(bool inputSignalled) {
     const uint64_t consumed = FPort.FConsumed;
     const auto inQue = FPort.FDevice.InQue();
     if (!inQue) return emVanished;
-    uint32_t mask = FRx.Update(*inQue, consumed) ? uint32_t{emRxChar} : 0;
-    FQuietInput = inputSignalled && *inQue == 0;
+    const bool arrived = FRx.Update(*inQue, consumed);
+    uint32_t mask = arrived ? uint32_t{emRxChar} : 0;
+    FQuietInput = inputSignalled && !arrived;
     if (FTxPending && FPort.FDevice.OutQue().value_or(0) == 0 &&
         FPort.FDevice.TransmitterEmpty()) {
         FTxPending = false;
@@ -149,7 +164,7 @@ void TCommEventThread::HandOver(uint32_t mask) {
 int TCommEventThread::NextTimeout() const {
     int timeout = -1;
     auto take = [&](int ms) { timeout = timeout < 0 ? ms : std::min(timeout, ms); };
-    if (!FRx.Armed() || FQuietInput) take(RecheckMs);
+    if (!FArmed && FRx.Seen() > 0) take(RecheckMs);
     if (FWatchModem) take(ModemPollMs);
     if (FTxPending) {
         // Wake about when the queued bytes should have left the line (10 bits a byte).

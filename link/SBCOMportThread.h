@@ -9,9 +9,11 @@
 // mask is handed to the UI thread with TMessagePump::Synchronize; the thread waits until OnEvent
 // has returned before it looks at the device again.
 //
-// Unread input keeps a terminal readable, so while bytes wait that the UI thread has not taken
-// the thread stops asking for input and looks again every RecheckMs (or at once when Read or a
-// purge wakes it); bytes are reported again only when new ones arrive.
+// Unread input keeps a terminal readable. So while n bytes wait that the UI thread has not taken,
+// the thread sets the terminal's VMIN to n + 1, which makes poll() report input only once a new
+// byte has come; Read and the purges wake the thread to set it afresh. Bytes are reported again
+// only when new ones arrive. Where that does not hold (a driver that reports input regardless,
+// or 255 bytes and more waiting) the thread looks again every RecheckMs instead of spinning.
 //
 // Threading: constructed, started, stopped and joined on the UI thread. Stop and join must not
 // be called from inside this thread's own hand-over (the owner retires it instead).
@@ -35,8 +37,8 @@ public:
     // inQue: bytes waiting now; consumed: running total of bytes taken by the reader.
     // True when bytes arrived since the last call.
     bool Update(uint32_t inQue, uint64_t consumed);
-    // Whether waiting for input makes sense: nothing known to be waiting.
-    bool Armed() const { return FSeen == 0; }
+    // Bytes waiting at the last call.
+    uint32_t Seen() const { return FSeen; }
 
 private:
     uint32_t FSeen = 0;
@@ -59,8 +61,6 @@ public:
     void StopThread();
     // Output was queued: report when the transmitter has emptied.
     void NotifyWrite();
-    // The UI thread took input: look at the queue again now.
-    void NotifyConsumed();
     bool Finished() const { return FFinished; }
     void Join();
 
@@ -72,6 +72,7 @@ public:
 
 private:
     void Execute();
+    bool ArmInput();
     uint32_t Detect(bool inputSignalled);
     uint32_t LineEvents();
     void AddWaitingInput(uint32_t& mask);
@@ -81,13 +82,13 @@ private:
     TCustomComm& FPort;
     TMessagePump& FPump;
     const uint32_t FWatched;
-    TWakeEvent FWake;
     std::thread FThread;
     std::atomic<bool> FStop{false};
     std::atomic<bool> FFinished{false};
     std::atomic<bool> FTxPending{false};
     TRxWatch FRx;
-    bool FQuietInput = false;  // readable but empty last time: do not trust POLLIN at once
+    bool FQuietInput = false;  // readable but nothing new last time: do not trust POLLIN now
+    bool FArmed = false;       // the last wait asked for input
     bool FWatchModem = false;
     std::optional<TModemLines> FLines;
     std::optional<TLineCounters> FSeenErrors;

@@ -360,22 +360,19 @@ TEST(SBCOMportRxWatch, ToldNewArrivalsFromBytesTheReaderTook) {
         uint32_t InQue;
         uint64_t Consumed;
         bool Arrived;
-        bool Armed;
     };
     const TStep steps[] = {
-        {0, 0, false, true},   // idle
-        {3, 0, true, false},   // three bytes came
-        {3, 0, false, false},  // still the same three: nothing new
-        {7, 0, true, false},   // four more
-        {0, 7, false, true},   // the reader took all seven
-        {2, 9, true, false},   // reader took two and two new came while it read
-        {1, 10, false, false}, // reader took one more
+        {0, 0, false},   // idle
+        {3, 0, true},    // three bytes came
+        {3, 0, false},   // still the same three: nothing new
+        {7, 0, true},    // four more
+        {0, 7, false},   // the reader took all seven
+        {2, 9, true},    // the reader took two, and two new came while it read
+        {1, 10, false},  // the reader took one more
     };
     TRxWatch watch;
-    for (const TStep& s : steps) {
+    for (const TStep& s : steps)
         EXPECT_EQ(watch.Update(s.InQue, s.Consumed), s.Arrived) << s.InQue << "/" << s.Consumed;
-        EXPECT_EQ(watch.Armed(), s.Armed) << s.InQue << "/" << s.Consumed;
-    }
 }
 
 }  // namespace
