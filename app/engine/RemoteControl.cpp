@@ -8,6 +8,10 @@ TRemoteControl::TRemoteControl(TUpdateEngine& engine, TFormLife& life)
     : FEngine(engine), FLife(life) {}
 
 uint32_t TRemoteControl::WMCopyData(const TRemoteRequest& request) {
+    const bool changesChoice = request.Command == rcSetFile ||
+                               request.Command == rcSelectPortAndDevice ||
+                               request.Command == rcCheckFile;
+    if (changesChoice && FEngine.State() != usIdle) return RemoteBusy;
     switch (request.Command) {
         case rcSetFile: return RemoteSetFile(request.Path);
         case rcSelectPortAndDevice: return RemoteSelectPortAndDevice(request.Argument);

@@ -3,9 +3,10 @@
 // the keyboard (wire format and result codes in RemoteControlWire.h). Each command acts on the
 // same controls and handlers as the operator, at once, and answers with its result.
 //
-// The handler keeps no state. Commands 0..2 are accepted also during a run (the operator's
-// controls are disabled then, this interface is not); command 3 never interrupts or continues
-// a run. An item of the port list without the "(COM<n>)" form never matches a port number.
+// The handler keeps no state. While a run is under way commands 0..2 are refused with
+// RemoteBusy (the operator's controls are locked then too), and command 3 never interrupts or
+// continues a run. An item of the port list without the "(COM<n>)" form never matches a port
+// number.
 // No Qt. Threading: UI thread only; a command may run nested inside the engine's own waits.
 
 #include "app/engine/FormLife.h"

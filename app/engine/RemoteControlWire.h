@@ -17,6 +17,9 @@
 //                                             -> 0 done, 1 no such port item, 2 kind not in the tree
 //   2 check file                              -> 0 valid, 1 not
 //   3 start                                   -> 0 started (or nothing named), 1 a run is under way
+//   Commands 0, 1 and 2 answer RemoteBusy and change nothing while a run is under way: a file,
+//   model or port changed under a run would mix two images in the device or switch the run's
+//   family midway. The operator's own controls are locked for the same reason.
 //   100 run state                             -> the TUpdateState value (0 idle ... 8 reset)
 //   101 buttons                               -> bit 0: WriteButton enabled, bit 1: it reads
 //                                                "Обновить", bit 2: CancelButton shown
@@ -46,6 +49,7 @@ enum TRemoteCommand : uint32_t {
 
 constexpr uint32_t RemoteMaxPath = 4096;
 constexpr uint32_t RemoteRejected = 0xFFFFFFFFu;
+constexpr uint32_t RemoteBusy = 3;
 constexpr size_t RemoteHeaderSize = 12;
 constexpr size_t RemoteMaxRequest = RemoteHeaderSize + RemoteMaxPath + 1;
 

@@ -94,6 +94,24 @@ TEST_F(RemoteControlTest, StartIsRefusedDuringARun) {
     EXPECT_EQ(Port.Written.size(), 1u);
 }
 
+// A file, model or port changed under a run would mix two images or switch the family midway.
+TEST_F(RemoteControlTest, ChoicesAreRefusedDuringARun) {
+    const std::string dat = WriteDat("d.dat", 0, 1, 0, 4);
+    Send(rcSetFile, 0, dat);
+    ASSERT_EQ(Send(rcStart), 0u);
+    const auto image = Engine->Image();
+    const auto blocks = Engine->BlockCount();
+    EXPECT_EQ(Send(rcSetFile, 0, WriteDat("e.dat", 0, 2, 0, 8)), RemoteBusy);
+    EXPECT_EQ(Send(rcSelectPortAndDevice, (3 << 16) | 13), RemoteBusy);
+    EXPECT_EQ(Send(rcCheckFile), RemoteBusy);
+    EXPECT_EQ(Controls().FileNameEdit, dat);
+    EXPECT_EQ(Engine->Image(), image);
+    EXPECT_EQ(Engine->BlockCount(), blocks);
+    EXPECT_EQ(Engine->Family(), 6);
+    EXPECT_EQ(Port.DeviceNumber(), 1);
+    EXPECT_EQ(Engine->State(), usWake);
+}
+
 TEST_F(RemoteControlTest, UnknownCommandsChangeNothingAndAnswerZero) {
     const TMainControls before = Controls();
     for (uint32_t command : {4u, 99u, 102u, 0xFFFFFFFFu})

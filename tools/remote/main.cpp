@@ -30,6 +30,7 @@ const char* const Usage =
     "                     (0 done, 1 no such port, 2 kind not in the catalogue)\n"
     "                     choosing a model empties the file name: select first, then set-file\n"
     "  check              load and check the named file (0 valid, 1 not)\n"
+    "                     set-file, select and check answer 3 during a run: nothing changed\n"
     "  start              press \"Записать\" (0 started, 1 refused: a run is under way)\n"
     "  state              the run state (0 idle, 1 wake ... 4 identified ... 8 reset)\n"
     "  buttons            1 + 2 + 4: \"Записать\" enabled, it reads \"Обновить\", \"Отменить\" shown\n"
