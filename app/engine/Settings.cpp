@@ -64,11 +64,17 @@ TSettings ReadSettings(const TIniFile& ini) {
 }
 
 std::string WriteSettings(TIniFile& ini, const TSettings& settings) {
-    if (ini.WriteInteger(SettingsSection, "Номер", settings.Number) &&
-        ini.WriteString(SettingsSection, "Файл", settings.File) &&
-        ini.WriteString(SettingsSection, "Порт", settings.Port))
-        return {};
-    return ini.LastError().empty() ? std::string("Файл настроек не записан.") : ini.LastError();
+    // Every key is tried (a value the file cannot hold spoils only itself); the first reason is
+    // kept, so a file that cannot be written at all is reported once.
+    std::string error;
+    auto note = [&ini, &error](bool written) {
+        if (!written && error.empty())
+            error = ini.LastError().empty() ? std::string("Файл настроек не записан.") : ini.LastError();
+    };
+    note(ini.WriteInteger(SettingsSection, "Номер", settings.Number));
+    note(ini.WriteString(SettingsSection, "Файл", settings.File));
+    note(ini.WriteString(SettingsSection, "Порт", settings.Port));
+    return error;
 }
 
 }  // namespace kv

@@ -41,8 +41,8 @@ std::string SettingsFilePath(const std::string& programPath, const TSettingsPlac
 
 TSettings ReadSettings(const TIniFile& ini);
 
-// Writes "Номер", "Файл" and "Порт" in this order. Stops at the first failure and returns its
-// reason (empty on success), so a file that cannot be written is reported once.
+// Writes "Номер", "Файл" and "Порт" in this order. Returns the reason of the first failure
+// (empty on success); a key that fails does not keep the others from being written.
 std::string WriteSettings(TIniFile& ini, const TSettings& settings);
 
 }  // namespace kv

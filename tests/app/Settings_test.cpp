@@ -102,5 +102,15 @@ TEST_F(SettingsFile, WritesTheThreeKeysInOrderAndReadsThemBack) {
     EXPECT_EQ(back.Port, "(COM3) USB Serial Port");
 }
 
+// A file name may hold a line break, which no INI line can: that key is lost, not the others.
+TEST_F(SettingsFile, ValueTheFileCannotHoldSpoilsOnlyItself) {
+    TIniFile ini(Path);
+    EXPECT_NE(WriteSettings(ini, {5, "/tmp/a\nb.dat", "(COM2)"}), "");
+    const TSettings back = ReadSettings(TIniFile(Path));
+    EXPECT_EQ(back.Number, 5);
+    EXPECT_EQ(back.File, "");
+    EXPECT_EQ(back.Port, "(COM2)");
+}
+
 }  // namespace
 }  // namespace kv
