@@ -74,6 +74,12 @@ TMainClientArea::TMainClientArea(QWidget* parent, const std::vector<TCatalogueNo
     ConnectEvents();
 }
 
+// The controls are deleted after this object's events are gone; whatever they signal while
+// they go (a tree losing its items) must not reach those events.
+TMainClientArea::~TMainClientArea() {
+    for (QObject* control : findChildren<QObject*>()) control->disconnect(this);
+}
+
 // Everything down to the file version lives on the panel, so disabling the panel during a run
 // locks port, rate, model and file at once.
 void TMainClientArea::BuildPanel(const std::vector<TCatalogueNode>& nodes) {

@@ -33,6 +33,7 @@ public:
     static constexpr int ClientHeight = 507;
 
     TMainClientArea(QWidget* parent, const std::vector<TCatalogueNode>& nodes);
+    ~TMainClientArea() override;
 
     void ShowControls(const TMainControls& controls);
 
