@@ -9,6 +9,8 @@
 #include <fstream>
 #include <map>
 
+#include <unistd.h>
+
 namespace kv {
 namespace {
 
@@ -21,7 +23,8 @@ struct TPlaceCase {
 };
 
 TEST(SettingsFilePath, BesideTheProgramWhenPossibleElseThePerUserFolder) {
-    const std::string tmp = std::filesystem::temp_directory_path() / "kv-settings-place";
+    const std::string tmp = std::filesystem::temp_directory_path() /
+                            ("kv-settings-place-" + std::to_string(getpid()));
     const TPlaceCase cases[] = {
         {"file beside", {}, true, false, "/opt/kv/kalvera-update.ini"},
         {"folder writable", {}, false, true, "/opt/kv/kalvera-update.ini"},
