@@ -228,7 +228,7 @@ TEST_F(SBCOMport, ReplyTimerTicksFourTimesThenTimesOutAndWriteRestartsIt) {
     EXPECT_EQ(ticks, (std::vector<std::string>{"t", "t", "t", "t"}));
 }
 
-TEST_F(SBCOMport, DispatchedRxDStopsTheReplyTimer) {
+TEST_F(SBCOMport, DispatchedRxDStopsTheReplyTimerUnassignedDoesNot) {
     int ticks = 0;
     Port.OnTimer = [&](TSerialPort&) { ++ticks; };
     Port.Open();
@@ -237,6 +237,24 @@ TEST_F(SBCOMport, DispatchedRxDStopsTheReplyTimer) {
     ASSERT_TRUE(WaitFor([&] { return !RxCounts.empty(); }));
     Pump.ProcessMessagesFor(800);
     EXPECT_EQ(ticks, 0);
+
+    Port.OnRxD = nullptr;
+    char buffer[4];
+    Port.Read(buffer, sizeof buffer, false);
+    Port.Write("?", 1, 1);
+    Pty.Send("!");
+    Pump.ProcessMessagesFor(800);
+    EXPECT_GE(ticks, 1);
+}
+
+TEST_F(SBCOMport, WriteThatCannotCompleteIn2000msReturnsZero) {
+    Port.Open();
+    const std::string big(1 << 20, 'x');  // far more than the pty takes while nobody reads
+    const uint32_t start = Pump.TickCount();
+    EXPECT_EQ(Port.Write(big.data(), int32_t(big.size()), 3), 0);
+    EXPECT_GE(Elapsed(start), 1900u);
+    EXPECT_LT(Elapsed(start), 5000u);
+    EXPECT_EQ(Port.RxThreshold(), 3);
 }
 
 TEST_F(SBCOMport, SettingsWhileOpen) {
