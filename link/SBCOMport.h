@@ -18,17 +18,22 @@
 // - A device that goes away while open (adapter pulled, hang-up) ends the event thread: OnError
 //   gets the vanished-device text once, and every later operation returns at once with nothing
 //   done until Close; Close and a later Open work.
+// - What termios cannot express is left out: rates without a termios speed (14400, 56000,
+//   128000, 256000) fail with the configuration text; the queue sizes, the XON/XOFF limits, the
+//   DTR/RTS control modes, null stripping and abort-on-error are not carried to the device, and
+//   evRxFlag is never raised. Hardware flow control is CRTSCTS.
 // - Reply timer: every Write starts it (600 ms, limit 3); OnTimer fires on each tick, and after
 //   the fourth OnTimer the timer stops and OnTimerOut fires. A dispatched OnRxD, the next Write
 //   and Close stop it.
 //
-// Threading: every operation on the UI thread (the thread that runs the pump). One event thread
-// per open port waits in poll() on the device and a wake event and hands each event to the UI
-// thread with TMessagePump::Synchronize, waiting until the dispatcher and every callback it calls
-// have returned; callbacks therefore run on the UI thread, one at a time, whenever it processes
-// messages. Close waits for the thread while running its pending hand-overs
-// (TMessagePump::CheckSynchronize); called from inside a callback, it stops the thread without
-// waiting and reaps it later, so it never dead-locks.
+// Threading: every operation on the UI thread (the thread that runs the pump). The pump must hand
+// over across threads (TQtPump); a single-threaded test pump would run callbacks on the event
+// thread. One event thread per open port waits in poll() on the device and a wake event and
+// hands each event to the UI thread with TMessagePump::Synchronize, waiting until the dispatcher
+// and every callback it calls have returned; callbacks therefore run on the UI thread, one at a
+// time, whenever it processes messages. Close waits for the thread while running its pending
+// hand-overs (TMessagePump::CheckSynchronize); called from inside a callback, it stops the thread
+// without waiting and reaps it later, so it never dead-locks.
 
 #include "link/CommConfig.h"
 #include "link/SBCOMportDevice.h"

@@ -69,7 +69,7 @@ TDeviceError TTtyDevice::Open(const std::string& path, termios& found) {
     if (fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode) || tcgetattr(fd, &found) != 0)
         error = deNotTty;
     else if (flock(fd, LOCK_EX | LOCK_NB) != 0 || ioctl(fd, TIOCEXCL) != 0)
-        error = Translate(errno) == deNotTty ? deOther : Translate(errno);
+        error = Translate(errno);
     if (error != deNone) {
         close(fd);
         return error;

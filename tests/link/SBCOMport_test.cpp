@@ -3,6 +3,7 @@
 #include "link/SBCOMport.h"
 #include "link/SBCOMportTexts.h"
 #include "link/SBCOMportThread.h"
+#include "platform/VirtualPump.h"
 #include "platform/qt/QtPump.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,8 @@
 #include <functional>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -151,6 +154,33 @@ TEST_F(SBCOMport, SecondOpenOfTheSameDeviceIsBusy) {
     other.Open();
     EXPECT_FALSE(other.IsOpen());
     EXPECT_EQ(otherErrors, std::vector<std::string>{port_texts::Busy(Pty.SlavePath())});
+}
+
+TEST(SBCOMportAccess, DeniedOpenNamesThePathAndTheGroup) {
+    char path[] = "/tmp/kv-port-XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    chmod(path, 0);
+    // In a child, so that root can drop its rights without taking them from the test.
+    const pid_t child = fork();
+    if (child == 0) {
+        if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
+        TVirtualPump pump;  // the open fails before any thread would need a real pump
+        TSBCOMPort port(pump);
+        std::string error;
+        port.OnError = [&](TSerialPort&, const std::string& text) { error = text; };
+        port.DevicePathResolver = [&](uint8_t) { return std::string(path); };
+        port.SetDeviceNumber(1);
+        port.Open();
+        _exit(!port.IsOpen() && error == port_texts::AccessDenied(path) ? 0 : 1);
+    }
+    int status = -1;
+    ASSERT_GT(child, 0);
+    waitpid(child, &status, 0);
+    unlink(path);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST_F(SBCOMport, RxDRaisedOnlyAtTheThresholdOnTheUiThread) {
