@@ -54,15 +54,23 @@ bool CaseInsensitiveLess(const std::string& a, const std::string& b) {
     });
 }
 
-std::string StableKeyOf(const std::string& name, const fs::path& byId) {
+// Visits the entries of a folder; a folder that cannot be read, or stops being readable, simply
+// ends the walk (std::filesystem would throw).
+template <typename F>
+void ForEachEntry(const fs::path& dir, F visit) {
     std::error_code ec;
-    for (const auto& link : fs::directory_iterator(byId, ec)) {
-        std::error_code linkError;
-        if (!link.is_symlink(linkError)) continue;
-        if (fs::read_symlink(link.path(), linkError).filename() == name)
-            return link.path().string();
-    }
-    return {};
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+        visit(it->path());
+}
+
+std::string StableKeyOf(const std::string& name, const fs::path& byId) {
+    std::string key;
+    ForEachEntry(byId, [&](const fs::path& link) {
+        std::error_code ec;
+        if (key.empty() && fs::is_symlink(link, ec) && fs::read_symlink(link, ec).filename() == name)
+            key = link.string();
+    });
+    return key;
 }
 
 bool IsCharacterDevice(const std::string& path) {
@@ -106,15 +114,13 @@ TDeviceNames TSysfsNames::NamesOf(const TSerialDevice& device) const {
 
 std::vector<TSerialDevice> ScanSerialDevices(const TSerialPaths& paths) {
     std::vector<TSerialDevice> devices;
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(paths.SysClassTty, ec)) {
-        const fs::path sysDir = entry.path();
-        std::error_code entryError;
-        if (!fs::exists(sysDir / "device", entryError) || IsPlaceholder(sysDir)) continue;
+    ForEachEntry(paths.SysClassTty, [&](const fs::path& sysDir) {
+        std::error_code ec;
+        if (!fs::exists(sysDir / "device", ec) || IsPlaceholder(sysDir)) return;
         const std::string name = sysDir.filename().string();
         devices.push_back({name, (fs::path(paths.Dev) / name).string(),
                            StableKeyOf(name, paths.ById), sysDir.string()});
-    }
+    });
     std::sort(devices.begin(), devices.end(),
               [](const auto& a, const auto& b) { return NaturalLess(a.Name, b.Name); });
     return devices;
