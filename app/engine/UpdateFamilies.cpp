@@ -2,6 +2,7 @@
 // and talk without an adapter, and the kind-6 framed write.
 #include "app/engine/BlockFrame.h"
 #include "app/engine/FamilyRules.h"
+#include "app/engine/ReplyBytes.h"
 #include "app/engine/UpdateEngine.h"
 #include "app/engine/UpdateGuards.h"
 #include "platform/MessageBoxHook.h"
@@ -15,13 +16,9 @@ namespace {
 constexpr uint8_t cAnnouncement = 0x01;
 constexpr uint8_t cAnnouncementAnswer = 0x02;
 constexpr uint32_t cIdentifyMs = 1000;
-constexpr uint8_t cAck = 0x06;
-constexpr uint8_t cNak = 0x15;
-constexpr uint8_t cWriteError = 0x16;
 constexpr uint8_t cKDEnd = 0xFF;
 constexpr uint8_t cCSMEnd = 0xAA;
 constexpr uint32_t cCSMPauseMs = 500;
-constexpr size_t cIdentLength = 8;
 constexpr size_t cCNCIdentLength = 9;
 constexpr uint16_t cFramedWaitMs = 500;
 

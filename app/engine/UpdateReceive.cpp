@@ -1,6 +1,7 @@
 // The default receive handler: reads the adapter's and the device's replies and moves the run.
 #include "app/engine/AdapterTypes.h"
 #include "app/engine/FamilyRules.h"
+#include "app/engine/ReplyBytes.h"
 #include "app/engine/UpdateEngine.h"
 #include "app/engine/UpdateGuards.h"
 #include "platform/Cp1251.h"
@@ -12,10 +13,6 @@ namespace kv {
 
 namespace {
 
-constexpr uint8_t cAck = 0x06;
-constexpr uint8_t cNak = 0x15;
-constexpr uint8_t cWriteError = 0x16;
-constexpr size_t cIdentLength = 8;
 constexpr uint8_t cFamilyAlias = 0x17;   // reported by devices of family 0x16
 constexpr uint8_t cFamilyAliased = 0x16;
 constexpr uint16_t cSettleMs = 50;
