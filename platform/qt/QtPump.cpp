@@ -83,9 +83,12 @@ void TQtPump::Synchronize(std::function<void()> fn) {
     {
         std::lock_guard<std::mutex> lock(FMutex);
         FPending.push_back(&handOver);
+        // Posted under the lock, which the UI thread takes before the event is freed: so the
+        // event's allocation is ordered before its release also for the thread sanitizer,
+        // which cannot see Qt's own locks.
+        QCoreApplication::postEvent(this, new QEvent(HandOverEvent));
     }
     FArrived.notify_all();
-    QCoreApplication::postEvent(this, new QEvent(HandOverEvent));
     std::unique_lock<std::mutex> lock(FMutex);
     FDone.wait(lock, [&] { return handOver.Done; });
 }
@@ -121,10 +124,8 @@ bool TQtPump::CheckSynchronize(uint32_t waitMs) {
     return RunPendingHandOvers();
 }
 
-bool TQtPump::event(QEvent* event) {
-    if (event->type() != HandOverEvent) return QObject::event(event);
-    RunPendingHandOvers();
-    return true;
-}
+// The event itself is not read: it only wakes the UI thread, and the hand-overs are taken
+// under FMutex.
+void TQtPump::customEvent(QEvent*) { RunPendingHandOvers(); }
 
 }  // namespace kv

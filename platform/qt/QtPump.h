@@ -33,7 +33,7 @@ public:
     bool CheckSynchronize(uint32_t waitMs) override;
 
 protected:
-    bool event(QEvent* event) override;
+    void customEvent(QEvent* event) override;
 
 private:
     struct THandOver {
