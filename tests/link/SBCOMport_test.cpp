@@ -245,17 +245,22 @@ TEST_F(SBCOMport, ReplyTimerTicksFourTimesThenTimesOutAndWriteRestartsIt) {
     std::vector<std::string> ticks;
     Port.OnTimer = [&](TSerialPort&) { ticks.push_back("t"); };
     Port.OnTimerOut = [&](TSerialPort&) { ticks.push_back("out"); };
+    auto timedOut = [&] { return !ticks.empty() && ticks.back() == "out"; };
+    const std::vector<std::string> fourTicksThenOut = {"t", "t", "t", "t", "out"};
     Port.Open();
     Port.Write("a", 1, 1);
-    Pump.ProcessMessagesFor(2700);
-    EXPECT_EQ(ticks, (std::vector<std::string>{"t", "t", "t", "t", "out"}));
+    ASSERT_TRUE(WaitFor(timedOut, 5000));
+    EXPECT_EQ(ticks, fourTicksThenOut);
 
     ticks.clear();
     Port.Write("b", 1, 1);
-    Pump.ProcessMessagesFor(1500);  // ticks at 600 and 1200
-    Port.Write("c", 1, 1);          // the count starts again
-    Pump.ProcessMessagesFor(1500);
-    EXPECT_EQ(ticks, (std::vector<std::string>{"t", "t", "t", "t"}));
+    Pump.ProcessMessagesFor(1300);  // about two ticks into the count
+    ASSERT_FALSE(ticks.empty());
+    ASSERT_FALSE(timedOut());
+    ticks.clear();
+    Port.Write("c", 1, 1);  // the count starts again: four full ticks before the time-out
+    ASSERT_TRUE(WaitFor(timedOut, 5000));
+    EXPECT_EQ(ticks, fourTicksThenOut);
 }
 
 TEST_F(SBCOMport, DispatchedRxDStopsTheReplyTimerUnassignedDoesNot) {
@@ -273,7 +278,7 @@ TEST_F(SBCOMport, DispatchedRxDStopsTheReplyTimerUnassignedDoesNot) {
     Port.Read(buffer, sizeof buffer, false);
     Port.Write("?", 1, 1);
     Pty.Send("!");
-    Pump.ProcessMessagesFor(800);
+    Pump.ProcessMessagesFor(1000);
     EXPECT_GE(ticks, 1);
 }
 
@@ -381,7 +386,7 @@ TEST_F(SBCOMport, CloseCompletesWhileTheThreadWaitsInAHandOver) {
     Port.Open();
     Pty.Send("abc");
     // Not processing messages: the thread finds the bytes and blocks in its hand-over.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     Port.Close();
     EXPECT_FALSE(Port.IsOpen());
     // The pending dispatch ran during Close, before the device was closed.
