@@ -16,6 +16,7 @@
 #include "platform/IniFile.h"
 #include "platform/MessageBoxHook.h"
 #include "platform/qt/QtPump.h"
+#include "skin/KR_TYPE.h"
 
 #include <QApplication>
 #include <QSessionManager>
@@ -37,6 +38,8 @@ void ListenForRemoteControl(kv::TRemoteServer& server) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    // Once, before any skinned widget: the depth decides the window's look for the whole run.
+    kv::ReadScreenColorDepth();
     QApplication::setStyle(QStringLiteral("Fusion"));
     kv::TQtPump pump;
     kv::TIniFile settings(kv::SettingsFilePath(QCoreApplication::applicationFilePath().toStdString()));

@@ -27,11 +27,11 @@ xvfb-run -a -s "-screen 0 640x600x24" bash -c '
   done
   [ -n "$window" ] || { echo "no window" >&2; cat "$KV_DEMO_DIR/demo.log" >&2; exit 1; }
   sleep 1
-  # The write button: client area 16, 452, 75 x 25.
-  xdotool mousemove --window "$window" 53 464 click 1
+  # The write button: client area 16, 452, 75 x 25; the client area starts at 5, 29.
+  xdotool mousemove --window "$window" 58 493 click 1
   for _ in $(seq 150); do [ "$(ask buttons)" = 7 ] && break; sleep 0.2; done
   import -window root "${out%.png}-identified.png"
-  xdotool mousemove --window "$window" 53 464 click 1
+  xdotool mousemove --window "$window" 58 493 click 1
   box=
   for _ in $(seq 900); do
     box=$(xdotool search --name "Поздравляем" 2>/dev/null | head -n 1 || true)

@@ -11,6 +11,8 @@
 //
 // Threading: GUI thread only (the palette and the screen are read there).
 
+#include "platform/Colors.h"
+
 #include <cstdint>
 
 namespace kv {
@@ -32,16 +34,6 @@ enum TDesignation : std::uint8_t { dNone, dClose, dMaximize, dMinimize, dHelp, d
 enum TAlignment : std::uint8_t { taLeftJustify, taRightJustify, taCenter };
 
 using TColor = std::uint32_t;
-
-constexpr TColor clBlack = 0x000000;
-constexpr TColor clMaroon = 0x000080;
-constexpr TColor clGreen = 0x008000;
-constexpr TColor clNavy = 0x800000;
-constexpr TColor clGray = 0x808080;
-constexpr TColor clSilver = 0xC0C0C0;
-constexpr TColor clRed = 0x0000FF;
-constexpr TColor clBlue = 0xFF0000;
-constexpr TColor clWhite = 0xFFFFFF;
 
 // System colours: clSystemColor | the system colour index (the classic COLOR_* numbering).
 constexpr TColor clSystemColor = 0xFF000000;

@@ -10,6 +10,8 @@
 //
 // Texts are UTF-8. Threading: UI thread only.
 
+#include "platform/Colors.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -32,9 +34,6 @@ struct TComboState {
 
 // 0x00BBGGRR, red in the low byte.
 using TColorRef = uint32_t;
-constexpr TColorRef clGreen = 0x008000;  // RGB 0,128,0
-constexpr TColorRef clRed = 0x0000FF;    // RGB 255,0,0
-constexpr TColorRef clBlack = 0x000000;
 
 struct TMainControls {
     TControlState MainPanel;

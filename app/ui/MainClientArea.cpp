@@ -7,6 +7,7 @@
 #include "app/ui/RaisedLabel.h"
 #include "app/ui/TreeImages.h"
 #include "app/ui/UiLook.h"
+#include "skin/KR_BTN.h"
 
 #include <QSignalBlocker>
 
@@ -24,10 +25,18 @@ QComboBox* MakeCombo(QWidget* parent, const QString& name, int left, int top, in
     return combo;
 }
 
-QPushButton* MakeButton(QWidget* parent, const QString& name, int left) {
-    auto* button = new QPushButton(parent);
+// The window's push buttons share one look whatever the kit's defaults: the grey scheme on the
+// button face, caption centred without an effect, momentary, no glyph.
+TKRButton* MakeButton(QWidget* parent, const QString& name, const QString& caption, int left) {
+    auto* button = new TKRButton(parent);
     button->setObjectName(name);
     button->setGeometry(left, 452, 75, 25);
+    button->SetColorTexture(ctDefault);
+    button->SetColorParent(clBtnFace);
+    button->SetAlignment(taCenter);
+    button->SetKindFont(bfNone);
+    button->SetStyle(bNormal);
+    button->SetCaption(caption);
     return button;
 }
 
@@ -35,8 +44,8 @@ QColor FromColorRef(TColorRef color) {
     return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
 }
 
-void ShowButton(QPushButton* button, const TControlState& state) {
-    button->setText(Q(state.Caption));
+void ShowButton(TKRButton* button, const TControlState& state) {
+    button->SetCaption(Q(state.Caption));
     button->setEnabled(state.Enabled);
     button->setVisible(state.Visible);
 }
@@ -135,22 +144,19 @@ void TMainClientArea::BuildTree(const std::vector<TCatalogueNode>& nodes) {
 }
 
 void TMainClientArea::BuildButtons() {
-    FWriteButton = MakeButton(this, QStringLiteral("WriteButton"), 16);
-    FWriteButton->setText(QStringLiteral("Записать"));
-    FCancelButton = MakeButton(this, QStringLiteral("CancelButton"), 110);
-    FCancelButton->setText(QStringLiteral("Отменить"));
+    FWriteButton = MakeButton(this, QStringLiteral("WriteButton"), QStringLiteral("Записать"), 16);
+    FCancelButton = MakeButton(this, QStringLiteral("CancelButton"), QStringLiteral("Отменить"), 110);
     FCancelButton->hide();
-    FExitButton = MakeButton(this, QStringLiteral("ExitButton"), 217);
-    FExitButton->setText(QStringLiteral("Выход"));
+    FExitButton = MakeButton(this, QStringLiteral("ExitButton"), QStringLiteral("Выход"), 217);
 }
 
 void TMainClientArea::ConnectEvents() {
     auto relay = [](const std::function<void()>& event) {
         if (event) event();
     };
-    connect(FWriteButton, &QPushButton::clicked, this, [this, relay] { relay(OnWriteClick); });
-    connect(FCancelButton, &QPushButton::clicked, this, [this, relay] { relay(OnCancelClick); });
-    connect(FExitButton, &QPushButton::clicked, this, [this, relay] { relay(OnExitClick); });
+    FWriteButton->OnClick = [this, relay] { relay(OnWriteClick); };
+    FCancelButton->OnClick = [this, relay] { relay(OnCancelClick); };
+    FExitButton->OnClick = [this, relay] { relay(OnExitClick); };
     FSpeedLabel->OnClick = [this, relay] { relay(OnSpeedLabelClick); };
     // activated is raised by the operator's choice only.
     connect(FCommComboBox, &QComboBox::activated, this, [this](int index) {

@@ -1,6 +1,7 @@
 #pragma once
 // TMainClientArea: every control of the main window, laid out in one 373 x 507 widget (the
-// window's client area), so that any frame (the plain window, or a skinned one) can host it.
+// window's client area), so that any frame can host it. The three push buttons are the skinned
+// kit's TKRButton.
 //
 // It shows a TMainControls (ShowControls) without raising any operator event, and reports what
 // the operator does through the On... events; it never changes the model itself. Controls carry
@@ -11,7 +12,6 @@
 #include "app/engine/MainControls.h"
 
 #include <QComboBox>
-#include <QPushButton>
 #include <QTreeWidget>
 #include <QWidget>
 
@@ -24,6 +24,7 @@ namespace kv {
 class TBevelPanel;
 class TBlinkLabel;
 class TButtonEdit;
+class TKRButton;
 class TPercentBar;
 class TRaisedLabel;
 
@@ -68,9 +69,9 @@ private:
     TBlinkLabel* FMessLabel;
     QTreeWidget* FTreeVDevice;
     std::vector<QTreeWidgetItem*> FTreeItems;  // by node index
-    QPushButton* FWriteButton;
-    QPushButton* FCancelButton;
-    QPushButton* FExitButton;
+    TKRButton* FWriteButton;
+    TKRButton* FCancelButton;
+    TKRButton* FExitButton;
 };
 
 // The open dialog of the firmware file.

@@ -3,6 +3,8 @@
 #include "app/engine/Catalogue.h"
 #include "app/ui/MainClientArea.h"
 #include "app/ui/TreeImages.h"
+#include "app/ui/UiLook.h"
+#include "skin/KR_SBTN.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -10,21 +12,56 @@
 
 namespace kv {
 
+namespace {
+
+struct TCaptionButton {
+    const char* Name;
+    TDesignation Role;
+    const char* Hint;
+    void (TKRForm::*Link)(TKRSysBtn*);
+};
+
+constexpr TCaptionButton kCaptionButtons[] = {
+    {"KRMinBtn", dMinimize, " Свернуть программу в панель задач", &TKRForm::SetBtnMin},
+    {"KRClsBtn", dClose, " Выход из программы", &TKRForm::SetBtnCls},
+};
+
+}  // namespace
+
 TFrm_KRUpdate::TFrm_KRUpdate() {
     setObjectName(QStringLiteral("Frm_KRUpdate"));
     setWindowTitle(QStringLiteral(" Калвера Update v2.9.1.0"));
     setWindowIcon(ProgramIcon());
-    // System menu and minimize only: no maximize, fixed size.
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setFont(WindowFont());
+    SetFixedWidth(OuterWidth);
+    SetFixedHeight(OuterHeight);
+    SetKindCaption(kcPoints);
+    // System menu and minimize only: no maximize, no help.
+    SetBorderIcons(biSystemMenu | biMinimize);
+    // Made at the form's origin, as if the form had no frame; ArrangeAtCreate moves it under the
+    // caption.
     FClientArea = new TMainClientArea(this, CatalogueNodes());
-    FClientArea->move(0, 0);
-    setFixedSize(TMainClientArea::ClientWidth, TMainClientArea::ClientHeight);
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect place(QPoint(0, 0), size());
-        place.moveCenter(screen->availableGeometry().center());
-        move(place.topLeft());
+    LinkCaptionButtons();
+    ArrangeAtCreate();
+    CentreOnScreen();
+}
+
+void TFrm_KRUpdate::LinkCaptionButtons() {
+    for (const TCaptionButton& b : kCaptionButtons) {
+        auto* button = new TKRSysBtn(this);
+        button->setObjectName(QString::fromLatin1(b.Name));
+        button->setToolTip(QString::fromUtf8(b.Hint));
+        button->SetLook(b.Role, ctSilver);
+        (this->*b.Link)(button);
     }
+}
+
+void TFrm_KRUpdate::CentreOnScreen() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return;
+    QRect place(QPoint(0, 0), size());
+    place.moveCenter(screen->availableGeometry().center());
+    move(place.topLeft());
 }
 
 void TFrm_KRUpdate::Attach(TUpdateEngine& engine, TFormLife& life) {
@@ -62,7 +99,7 @@ void TFrm_KRUpdate::CloseWindow() {
 void TFrm_KRUpdate::TerminateApplication() { FTerminateRequested = true; }
 
 void TFrm_KRUpdate::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
+    TKRForm::showEvent(event);
     if (FShown || !FLife) return;
     FShown = true;
     FLife->FormShow();

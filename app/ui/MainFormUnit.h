@@ -1,27 +1,34 @@
 #pragma once
-// TFrm_KRUpdate: the program's one window. This class is the frame only: caption, fixed size,
-// place on the screen, the close request and the first show. Every control lives in the one
-// child FClientArea (TMainClientArea, 373 x 507), which the frame hosts unchanged whatever it
-// looks like.
+// TFrm_KRUpdate: the program's one window, a skinned form (TKRForm) of fixed outer size
+// 383 x 541 with the points caption " Калвера Update v2.9.1.0", the program's icon, and two
+// silver caption buttons, KRMinBtn (minimize) and KRClsBtn (close), linked to the form's own
+// actions. Every control lives in the one child FClientArea (TMainClientArea, 373 x 507), which
+// the form moves into its inner area (5 pixels of frame, 29 rows of caption); the frame only
+// hosts it.
 //
 // It is the engine's TMainView: ControlsChanged shows the engine's TMainControls without raising
 // the widgets' change events; operator events go to the engine's handlers and to the life cycle
-// (TFormLife). A close, from the caption, Alt+F4, a signal or the session's end, asks the
-// engine's KRFormCloseQuery; a refused close comes back by itself after the run's sign-off.
-// Threading: UI thread only.
+// (TFormLife). A close, from the close button, the system menu, Alt+F4, a signal or the
+// session's end, asks the engine's KRFormCloseQuery; a refused close comes back by itself after
+// the run's sign-off.
+//
+// The look (rounded or rectangular, caption button size) follows ScreenColorDepth() as read when
+// the window is made. Threading: UI thread only.
 
 #include "app/engine/FormLife.h"
 #include "app/engine/MainControls.h"
 #include "app/engine/UpdateEngine.h"
-
-#include <QWidget>
+#include "skin/KRForms.h"
 
 namespace kv {
 
 class TMainClientArea;
 
-class TFrm_KRUpdate : public QWidget, public TMainView {
+class TFrm_KRUpdate : public TKRForm, public TMainView {
 public:
+    static constexpr int OuterWidth = 383;
+    static constexpr int OuterHeight = 541;
+
     TFrm_KRUpdate();
 
     // Connects the window to the engine and the life cycle; both outlive the window's use.
@@ -41,6 +48,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void LinkCaptionButtons();
+    void CentreOnScreen();
     void ConnectOperatorEvents();
 
     TMainClientArea* FClientArea;

@@ -1,14 +1,14 @@
 // The main window offscreen: every control at its place with its texts and first state, and the
 // file chosen through the "..." button reaching the engine and coming back as the version.
-#include "tests/app/FormLifeFixture.h"
+#include "tests/ui/MainWindowFixture.h"
 
 #include "app/engine/Catalogue.h"
 #include "app/ui/BlinkLabel.h"
 #include "app/ui/ButtonEdit.h"
 #include "app/ui/MainClientArea.h"
-#include "app/ui/MainFormUnit.h"
 #include "app/ui/PercentBar.h"
 #include "app/ui/RaisedLabel.h"
+#include "skin/KR_BTN.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -19,42 +19,14 @@
 namespace kv::test {
 namespace {
 
-class MainWindowTest : public TFormLifeTest {
-protected:
-    void SetUp() override {
-        TFormLifeTest::SetUp();
-        Window = std::make_unique<TFrm_KRUpdate>();
-        Engine = std::make_unique<TUpdateEngine>(Pump, Port, *Window);
-        Ini = std::make_unique<TIniFile>(IniPath);
-        TPortDiscovery discovery;
-        discovery.PortNames = [this] { return PortNames; };
-        discovery.FriendlyNames = [this] { return FriendlyNames; };
-        Life = std::make_unique<TFormLife>(*Engine, *Window, *Ini, discovery);
-        Window->Attach(*Engine, *Life);
-        Life->FormCreate();
-        Window->show();
-    }
-    void TearDown() override {
-        Life.reset();
-        Engine.reset();
-        Window.reset();
-        TFormLifeTest::TearDown();
-    }
-    template <class T>
-    T* Find(const char* name) {
-        T* widget = Window->findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(widget, nullptr) << name;
-        return widget;
-    }
-    std::unique_ptr<TFrm_KRUpdate> Window;
-};
+using MainWindowTest = TMainWindowTest;
 
 TEST_F(MainWindowTest, WindowHasItsCaptionAndFixedClientArea) {
     EXPECT_EQ(Window->windowTitle(), QString(" Калвера Update v2.9.1.0"));
-    EXPECT_EQ(Window->size(), QSize(373, 507));
+    EXPECT_EQ(Window->size(), QSize(383, 541));
     EXPECT_EQ(Window->minimumSize(), Window->maximumSize());
     auto* area = Window->ClientArea();
-    EXPECT_EQ(area->geometry(), QRect(0, 0, 373, 507));
+    EXPECT_EQ(area->geometry(), QRect(5, 29, 373, 507));
     EXPECT_EQ(area->palette().color(QPalette::Window), QColor(240, 240, 240));
     EXPECT_TRUE(area->font().bold());
 }
@@ -127,11 +99,11 @@ TEST_F(MainWindowTest, ControlsStartWithTheirTextsAndStates) {
         {"WriteButton", "Записать", true}, {"CancelButton", "Отменить", false},
         {"ExitButton", "Выход", true}};
     for (const auto& b : buttons) {
-        auto* button = Find<QPushButton>(b.Name);
-        EXPECT_EQ(button->text(), QString(b.Text));
+        auto* button = Find<TKRButton>(b.Name);
+        EXPECT_EQ(button->Caption(), QString(b.Text));
         EXPECT_EQ(button->isVisible(), b.Visible) << b.Name;
     }
-    EXPECT_FALSE(Find<QPushButton>("WriteButton")->isEnabled()) << "no file named";
+    EXPECT_FALSE(Find<TKRButton>("WriteButton")->isEnabled()) << "no file named";
     EXPECT_FALSE(Find<TPercentBar>("ProgressBar")->isVisible());
     EXPECT_FALSE(Find<TBlinkLabel>("MessLabel")->isVisible());
     auto* baud = Find<QComboBox>("BaudrateComboBox");
@@ -162,7 +134,7 @@ TEST_F(MainWindowTest, ChosenFileShowsItsVersionAndEnablesWrite) {
     QTest::mouseClick(edit->Button(), Qt::LeftButton);
     EXPECT_EQ(edit->text().toStdString(), dat);
     EXPECT_EQ(Find<TRaisedLabel>("FileVerLabel")->Text(), QString("1.07"));
-    EXPECT_TRUE(Find<QPushButton>("WriteButton")->isEnabled());
+    EXPECT_TRUE(Find<TKRButton>("WriteButton")->isEnabled());
 
     // A refused file empties the name; the right-aligned label keeps its right edge.
     const int right = Find<TRaisedLabel>("FileVerLabel")->geometry().right();
@@ -172,7 +144,7 @@ TEST_F(MainWindowTest, ChosenFileShowsItsVersionAndEnablesWrite) {
     EXPECT_EQ(edit->text(), QString());
     EXPECT_EQ(Find<TRaisedLabel>("FileVerLabel")->Text(), QString("0.00"));
     EXPECT_EQ(Find<TRaisedLabel>("FileVerLabel")->geometry().right(), right);
-    EXPECT_FALSE(Find<QPushButton>("WriteButton")->isEnabled());
+    EXPECT_FALSE(Find<TKRButton>("WriteButton")->isEnabled());
 }
 
 // What the engine shows reaches the widgets without coming back as operator events.
