@@ -80,7 +80,7 @@ protected:
 };
 
 TEST_F(SettingsFile, MissingOrGarbageGivesTheDefaults) {
-    for (const std::string bytes : {std::string("\x01\x02\0\xFF garbage", 12),
+    for (const std::string& bytes : {std::string("\x01\x02\0\xFF garbage", 12),
                                     std::string("[УСТРОЙСТВО]\nНомер=abc\nФайл\n"),
                                     std::string()}) {
         Write(bytes);
