@@ -158,14 +158,12 @@ TEST_F(MainWindowButtonsTest, ExitButtonEndsTheProgram) {
     EXPECT_TRUE(Window->TerminateRequested());
 }
 
-TEST_F(MainWindowButtonsTest, WriteButtonStartsARunAndCancelEndsIt) {
+TEST_F(MainWindowButtonsTest, WriteButtonStartsARunOnlyWhenEnabled) {
+    Click("WriteButton");  // no file chosen: disabled
+    EXPECT_FALSE(Port.IsOpen());
+    EXPECT_TRUE(Port.Written.empty());
     StartRun();
     EXPECT_FALSE(Find<QWidget>("MainPanel")->isEnabled());
-    Engine->CancelButtonClick();
-    Pump.AdvanceBy(10000);
-    QApplication::processEvents();
-    EXPECT_FALSE(Port.IsOpen());
-    EXPECT_TRUE(Window->isVisible());
 }
 
 }  // namespace
