@@ -7,7 +7,7 @@
 #include "app/engine/Settings.h"
 #include "app/engine/UpdateEngine.h"
 #include "app/ui/MainFormUnit.h"
-#include "app/ui/PortSetup.h"
+#include "app/engine/PortSetup.h"
 #include "app/ui/QtMessageBox.h"
 #include "app/ui/RemoteServer.h"
 #include "app/ui/SignalBridge.h"

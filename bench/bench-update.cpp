@@ -9,7 +9,7 @@
 #include "app/engine/Catalogue.h"
 #include "app/engine/FirmwareFile.h"
 #include "app/engine/UpdateEngine.h"
-#include "app/ui/PortSetup.h"
+#include "app/engine/PortSetup.h"
 #include "link/SBCOMport.h"
 #include "platform/MessageBoxHook.h"
 #include "platform/qt/QtPump.h"

@@ -2,6 +2,7 @@
 // to kalvera-devsim over a pseudo-terminal; the simulator confirms the image it received.
 #include "app/engine/Catalogue.h"
 #include "app/engine/FirmwareFile.h"
+#include "app/engine/PortSetup.h"
 #include "app/engine/UpdateEngine.h"
 #include "link/SBCOMport.h"
 #include "platform/MessageBoxHook.h"
@@ -20,16 +21,9 @@ namespace {
 
 const char* const cUpdated = "Версия устройства успешно обновлена.";
 
-// The main window's settings of its port.
+// The main window's settings of its port, on the simulator's terminal.
 void ConfigureLikeTheWindow(TSBCOMPort& port, const std::string& path) {
-    port.SetDatabits(da8);
-    port.SetParity(paEven);
-    port.SetStopbits(sb10);
-    port.SetFlowControl(fcNone);
-    port.SetOptions({});
-    port.SetMonitorEvents({evRxChar, evTxEmpty});
-    port.SetWriteBufSize(4096);
-    port.SetCharsTimeOut(0);
+    ConfigurePortCOM(port);
     port.DevicePathResolver = [path](uint8_t) { return path; };
     port.SetDeviceNumber(40);
 }

@@ -1,4 +1,4 @@
-#include "app/ui/PortSetup.h"
+#include "app/engine/PortSetup.h"
 
 namespace kv {
 
