@@ -63,8 +63,12 @@ TEST_F(MainWindowTest, EveryControlSitsAtItsPlace) {
         ASSERT_NE(widget, nullptr);
         EXPECT_EQ(widget->parentWidget()->objectName(), QString(p.Parent));
         EXPECT_EQ(widget->pos(), QPoint(p.Left, p.Top));
-        if (p.Width >= 0) EXPECT_EQ(widget->width(), p.Width);
-        if (p.Height >= 0) EXPECT_EQ(widget->height(), p.Height);
+        if (p.Width >= 0) {
+            EXPECT_EQ(widget->width(), p.Width);
+        }
+        if (p.Height >= 0) {
+            EXPECT_EQ(widget->height(), p.Height);
+        }
         // Nothing is clipped by its parent.
         EXPECT_TRUE(widget->parentWidget()->rect().contains(widget->geometry()));
     }
