@@ -11,6 +11,7 @@
 #include "tools/devsim/sim/DeviceModel.h"
 #include "tools/devsim/sim/SimPort.h"
 #include "tests/app/ScriptPort.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -76,25 +77,6 @@ public:
 private:
     TVirtualPump& FPump;
     TMessageBoxHook FPrevious;
-};
-
-// A temporary folder for .dat files, removed at the end.
-class TTempDir {
-public:
-    TTempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kv-engine-XXXXXX").string();
-        FPath = mkdtemp(pattern.data());
-    }
-    ~TTempDir() { std::filesystem::remove_all(FPath); }
-    std::string Write(const std::string& name, const TBytes& bytes) const {
-        const std::string path = FPath + "/" + name;
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        return path;
-    }
-
-private:
-    std::string FPath;
 };
 
 inline TBytes Pattern(size_t n, uint8_t seed = 1) {

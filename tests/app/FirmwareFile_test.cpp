@@ -1,4 +1,5 @@
 #include "app/engine/FirmwareFile.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -44,14 +45,6 @@ std::vector<uint8_t> Cut(std::vector<uint8_t> file, size_t length)
 
 class FirmwareFileTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "kv-dat-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        FFolder = pattern;
-    }
-    void TearDown() override { fs::remove_all(FFolder); }
-
     std::string Put(const std::vector<uint8_t>& bytes)
     {
         const std::string path = (FFolder / "image.dat").string();
@@ -60,7 +53,8 @@ protected:
         return path;
     }
 
-    fs::path FFolder;
+    test::TTempDir FTemp{"kv-dat"};
+    fs::path FFolder = FTemp.Path();
 };
 
 struct TFileCase {

@@ -9,6 +9,7 @@
 #include "platform/IniFile.h"
 #include "platform/MessageBoxHook.h"
 #include "platform/VirtualPump.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -62,15 +63,12 @@ public:
 class TFormLifeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/kv-formlife-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        Folder = pattern;
+        Folder = FTemp.Path();
         IniPath = Folder + "/kalvera-update.ini";
         FPreviousHook = SetMessageBoxHook([this](const TMessageBoxRequest& r) { Boxes.push_back(r.Text); });
     }
     void TearDown() override {
         SetMessageBoxHook(FPreviousHook);
-        std::filesystem::remove_all(Folder);
     }
 
     // The settings file as raw bytes (a test may write code page 1251 itself).
@@ -104,6 +102,7 @@ protected:
 
     TMainControls& Controls() { return Engine->Controls(); }
 
+    TTempDir FTemp{"kv-formlife"};
     std::string Folder;
     std::string IniPath;
     std::vector<std::string> PortNames{"COM1", "COM3"};

@@ -2,6 +2,7 @@
 #include "link/ComFriendlyName.h"
 #include "link/PortMap.h"
 #include "platform/IniFile.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -20,15 +21,13 @@ namespace {
 class TFakeTree {
 public:
     TFakeTree() {
-        char pattern[] = "/tmp/kv-sysfs-XXXXXX";
-        FRoot = mkdtemp(pattern);
+        FRoot = FTemp.Path();
         Paths.SysClassTty = (FRoot / "sys/class/tty").string();
         Paths.Dev = (FRoot / "dev").string();
         Paths.ById = (FRoot / "dev/serial/by-id").string();
         fs::create_directories(Paths.SysClassTty);
         fs::create_directories(Paths.ById);
     }
-    ~TFakeTree() { fs::remove_all(FRoot); }
 
     // An on-board UART; type 0 is a placeholder slot without hardware.
     void AddUart(const std::string& name, const std::string& type) {
@@ -77,6 +76,7 @@ private:
         fs::create_directory_symlink(tty, fs::path(Paths.SysClassTty) / name);
         std::ofstream(fs::path(Paths.Dev) / name);
     }
+    kv::test::TTempDir FTemp{"kv-sysfs"};
     fs::path FRoot;
 };
 

@@ -1,6 +1,7 @@
 #include "platform/IniFile.h"
 
 #include "platform/Cp1251.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -20,13 +21,9 @@ class IniFileTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "kv-ini-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        FFolder = pattern;
+        FFolder = FTemp.Path();
         FPath = (FFolder / "kalvera-update.ini").string();
     }
-    void TearDown() override { fs::remove_all(FFolder); }
-
     static void Put(const fs::path& path, const std::string& bytes)
     {
         std::ofstream(path, std::ios::binary) << bytes;
@@ -41,6 +38,7 @@ protected:
         return std::distance(fs::directory_iterator(FFolder), fs::directory_iterator());
     }
 
+    test::TTempDir FTemp{"kv-ini"};
     fs::path FFolder;
     std::string FPath;
 };

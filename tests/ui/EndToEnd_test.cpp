@@ -5,6 +5,7 @@
 #include "app/engine/FirmwareFile.h"
 #include "app/engine/Settings.h"
 #include "platform/IniFile.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -101,9 +102,7 @@ int WaitExit(pid_t pid, std::chrono::milliseconds limit) {
 class EndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/kv-e2e-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);  // 0700: fit for the socket
-        Folder = pattern;
+        Folder = FTemp.Path();  // 0700: fit for the socket
         IniPath = Folder + "/kalvera-update.ini";
         setenv("XDG_RUNTIME_DIR", Folder.c_str(), 1);
         setenv("KALVERA_UPDATE_INI", IniPath.c_str(), 1);
@@ -118,7 +117,6 @@ protected:
         for (int fd : {Program.Out, Simulator.Out})
             if (fd >= 0) close(fd);
         unsetenv("KALVERA_UPDATE_INI");
-        std::filesystem::remove_all(Folder);
     }
 
     std::string WriteDat(uint8_t major, uint8_t minor, size_t bytes) {
@@ -161,6 +159,7 @@ protected:
 
     TSettings StoredSettings() { return ReadSettings(TIniFile(IniPath)); }
 
+    test::TTempDir FTemp{"kv-e2e"};
     std::string Folder, IniPath;
     TChild Program, Simulator;
 };

@@ -1,6 +1,7 @@
 // The remote-control socket: one request and its reply per connection, private to the user,
 // never blocked or stopped by what a client sends.
 #include "app/ui/RemoteServer.h"
+#include "tests/support/TempDir.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -56,9 +57,7 @@ std::optional<uint32_t> Talk(const std::string& path, const std::vector<uint8_t>
 class RemoteServerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/kv-remote-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        Folder = pattern;
+        Folder = FTemp.Path();
         Path = Folder + "/kalvera-update.sock";
         Server = std::make_unique<TRemoteServer>([this](const TRemoteRequest& r) {
             Requests.push_back(r);
@@ -69,7 +68,6 @@ protected:
     }
     void TearDown() override {
         Server.reset();
-        std::filesystem::remove_all(Folder);
     }
 
     // Runs the client on a thread while the Qt loop serves it.
@@ -93,6 +91,7 @@ protected:
         return Serve([&] { return Talk(Path, bytes, shut); });
     }
 
+    test::TTempDir FTemp{"kv-remote"};
     std::string Folder, Path;
     std::vector<TRemoteRequest> Requests;
     std::unique_ptr<TRemoteServer> Server;
@@ -207,14 +206,12 @@ TEST_F(RemoteServerTest, ConnectionOfAnotherUserIsClosedUnanswered) {
 }
 
 TEST(SocketFolder, MustBePrivateToTheUser) {
-    char pattern[] = "/tmp/kv-folder-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string fresh = std::string(pattern) + "/run";
+    const test::TTempDir temp("kv-folder");
+    const std::string fresh = temp.File("run");
     std::string error;
     EXPECT_TRUE(PrepareSocketFolder(fresh, error)) << error;
     chmod(fresh.c_str(), 0755);
     EXPECT_FALSE(PrepareSocketFolder(fresh, error));
-    std::filesystem::remove_all(pattern);
 }
 
 }  // namespace
