@@ -68,14 +68,6 @@ double CpuSeconds() {
 
 double Seconds(TClock::duration span) { return std::chrono::duration<double>(span).count(); }
 
-std::string DevsimProgram() {
-    if (const char* binary = std::getenv("KV_BINARY_DIR"))
-        return std::string(binary) + "/tools/kalvera-devsim";
-    return (std::filesystem::canonical("/proc/self/exe").parent_path().parent_path() / "tools" /
-            "kalvera-devsim")
-        .string();
-}
-
 std::string WriteImage(const std::string& folder, size_t size) {
     std::vector<uint8_t> data(size);
     for (size_t i = 0; i < size; ++i) data[i] = static_cast<uint8_t>(i * 13 + (i >> 9));
@@ -113,7 +105,7 @@ TFigures RunCase(const TCase& c, const std::string& folder) {
     options.insert(options.end(), {"--expect", file, "--exit-after-update", "--timeout", "120"});
     kv::TDevsimProcess sim;
     std::string error;
-    if (!sim.Start(DevsimProgram(), options, error)) {
+    if (!sim.Start(kv::DevsimProgram(), options, error)) {
         std::printf("%s: %s\n", c.Name, error.c_str());
         return figures;
     }

@@ -34,15 +34,6 @@ bool RunUntil(TQtPump& pump, const std::function<bool()>& done, int maxMs) {
     return done();
 }
 
-// In the build tree: <build>/tools/kalvera-devsim beside <build>/tests/<this test>.
-std::string DevsimProgram() {
-    if (const char* binary = std::getenv("KV_BINARY_DIR"))
-        return std::string(binary) + "/tools/kalvera-devsim";
-    return (std::filesystem::canonical("/proc/self/exe").parent_path().parent_path() / "tools" /
-            "kalvera-devsim")
-        .string();
-}
-
 struct TRoad {
     const char* Name;
     std::vector<std::string> SimOptions;

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <cstdint>
 #include <cstring>
 #include <thread>
@@ -104,6 +106,14 @@ std::string TDevsimProcess::ReportValue(const std::string& key) const {
         at = end + 1;
     }
     return "";
+}
+
+std::string DevsimProgram() {
+    if (const char* binary = std::getenv("KV_BINARY_DIR"))
+        return std::string(binary) + "/tools/kalvera-devsim";
+    return (std::filesystem::canonical("/proc/self/exe").parent_path().parent_path() / "tools" /
+            "kalvera-devsim")
+        .string();
 }
 
 }  // namespace kv

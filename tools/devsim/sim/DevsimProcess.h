@@ -15,6 +15,10 @@
 
 namespace kv {
 
+// The simulator of this build: $KV_BINARY_DIR/tools/kalvera-devsim, else <build>/tools/
+// kalvera-devsim beside the calling program's folder (<build>/tests, <build>/bench).
+std::string DevsimProgram();
+
 class TDevsimProcess {
 public:
     TDevsimProcess() = default;
