@@ -14,6 +14,7 @@
 #include "app/ui/SystemPorts.h"
 #include "link/SBCOMport.h"
 #include "platform/IniFile.h"
+#include "platform/KvVersion.h"
 #include "platform/MessageBoxHook.h"
 #include "platform/qt/QtPump.h"
 #include "skin/KR_TYPE.h"
@@ -21,6 +22,7 @@
 #include <QApplication>
 #include <QSessionManager>
 
+#include <cstring>
 #include <iostream>
 
 namespace {
@@ -34,9 +36,28 @@ void ListenForRemoteControl(kv::TRemoteServer& server) {
     std::cerr << "kalvera-update: remote control off: " << error << '\n';
 }
 
+const char* const Usage =
+    "Usage: kalvera-update [--help | --version]\n"
+    "Updates the firmware of Kalvera security-alarm devices over a serial port (a window).\n"
+    "Settings: kalvera-update.ini beside the program if that folder is writable, otherwise\n"
+    "in the user's configuration folder. Remote control: kalvera-remote --help.\n";
+
+// Answered before QApplication exists, so they need no display.
+bool AnswerInformationOption(int argc, char** argv) {
+    if (argc != 2) return false;
+    if (std::strcmp(argv[1], "--version") == 0)
+        std::cout << "kalvera-update " KV_VERSION "\n";
+    else if (std::strcmp(argv[1], "--help") == 0)
+        std::cout << Usage;
+    else
+        return false;
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (AnswerInformationOption(argc, argv)) return 0;
     QApplication app(argc, argv);
     // Once, before any skinned widget: the depth decides the window's look for the whole run.
     kv::ReadScreenColorDepth();

@@ -4,6 +4,7 @@
 #include "app/ui/MainClientArea.h"
 #include "app/ui/TreeImages.h"
 #include "app/ui/UiLook.h"
+#include "platform/KvVersion.h"
 #include "skin/KR_SBTN.h"
 
 #include <QCloseEvent>
@@ -30,7 +31,7 @@ constexpr TCaptionButton kCaptionButtons[] = {
 
 TFrm_KRUpdate::TFrm_KRUpdate() {
     setObjectName(QStringLiteral("Frm_KRUpdate"));
-    setWindowTitle(QStringLiteral(" Калвера Update v2.9.1.0"));
+    setWindowTitle(QStringLiteral(" Калвера Update v" KV_VERSION));
     setWindowIcon(ProgramIcon());
     setFont(WindowFont());
     SetFixedWidth(OuterWidth);
