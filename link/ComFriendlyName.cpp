@@ -4,6 +4,9 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <optional>
+#include <set>
 #include <sys/stat.h>
 #include <system_error>
 
@@ -78,23 +81,69 @@ bool IsCharacterDevice(const std::string& path) {
     return stat(path.c_str(), &st) == 0 && S_ISCHR(st.st_mode);
 }
 
+// A serial device with a /dev node; Console when the kernel writes its console to it, which no
+// wake byte may reach.
+struct TTerminal {
+    TSerialDevice Device;
+    bool Console;
+};
+
+// The terminals the kernel names as its active consoles ("ttyS0 tty0").
+std::set<std::string> ActiveConsoles(const TSerialPaths& paths) {
+    std::ifstream in(fs::path(paths.SysClassTty) / "console" / "active");
+    return {std::istream_iterator<std::string>(in), std::istream_iterator<std::string>()};
+}
+
+// A UART's own console attribute says the same where the active list cannot be read.
+bool IsConsole(const fs::path& sysDir, const std::set<std::string>& active) {
+    return active.count(sysDir.filename().string()) || ReadAttribute(sysDir / "console") == "Y";
+}
+
+std::vector<TTerminal> ScanTerminals(const TSerialPaths& paths) {
+    const auto active = ActiveConsoles(paths);
+    std::vector<TTerminal> terminals;
+    ForEachEntry(paths.SysClassTty, [&](const fs::path& sysDir) {
+        std::error_code ec;
+        if (!fs::exists(sysDir / "device", ec) || IsPlaceholder(sysDir)) return;
+        const std::string name = sysDir.filename().string();
+        const fs::path node = fs::path(paths.Dev) / name;
+        // Sysfs may know a port whose node was never made (a container, a removed node).
+        if (!fs::exists(node, ec)) return;
+        terminals.push_back({{name, node.string(), StableKeyOf(name, paths.ById), sysDir.string()},
+                             IsConsole(sysDir, active)});
+    });
+    std::sort(terminals.begin(), terminals.end(), [](const auto& a, const auto& b) {
+        return NaturalLess(a.Device.Name, b.Device.Name);
+    });
+    return terminals;
+}
+
 // One port present: its number and path, and the scanned device when it is one.
 struct TPresentPort {
     uint8_t Number;
     std::string Path;
-    const TSerialDevice* Device;
+    std::optional<TSerialDevice> Device;
 };
 
-std::vector<TPresentPort> PresentPorts(const std::vector<TSerialDevice>& devices,
-                                       TPortMap& map) {
+// The map's entries for devices present, and entries naming a character device (a
+// pseudo-terminal), leaving out every entry of a console: a number given to the console by an
+// earlier run, or by hand, must not bring it back.
+std::vector<TPresentPort> PresentPorts(const std::vector<TTerminal>& terminals, TPortMap& map) {
+    std::vector<TSerialDevice> devices;
+    std::set<uint8_t> consoles;
+    for (const TTerminal& terminal : terminals) {
+        if (!terminal.Console) devices.push_back(terminal.Device);
+        else if (const auto number = map.NumberOf(terminal.Device)) consoles.insert(*number);
+    }
     map.Assign(devices);
     std::vector<TPresentPort> ports;
     for (const auto& [number, path] : map.Entries()) {
+        if (consoles.count(number)) continue;
         const auto device = std::find_if(devices.begin(), devices.end(), [&](const auto& d) {
             return map.NumberOf(d) == number;
         });
-        if (device != devices.end()) ports.push_back({number, device->Path, &*device});
-        else if (IsCharacterDevice(path)) ports.push_back({number, path, nullptr});
+        if (device != devices.end()) ports.push_back({number, device->Path, *device});
+        else if (IsCharacterDevice(path)) ports.push_back({number, path, std::nullopt});
     }
     return ports;
 }
@@ -114,22 +163,14 @@ TDeviceNames TSysfsNames::NamesOf(const TSerialDevice& device) const {
 
 std::vector<TSerialDevice> ScanSerialDevices(const TSerialPaths& paths) {
     std::vector<TSerialDevice> devices;
-    ForEachEntry(paths.SysClassTty, [&](const fs::path& sysDir) {
-        std::error_code ec;
-        if (!fs::exists(sysDir / "device", ec) || IsPlaceholder(sysDir)) return;
-        const std::string name = sysDir.filename().string();
-        devices.push_back({name, (fs::path(paths.Dev) / name).string(),
-                           StableKeyOf(name, paths.ById), sysDir.string()});
-    });
-    std::sort(devices.begin(), devices.end(),
-              [](const auto& a, const auto& b) { return NaturalLess(a.Name, b.Name); });
+    for (TTerminal& terminal : ScanTerminals(paths))
+        if (!terminal.Console) devices.push_back(std::move(terminal.Device));
     return devices;
 }
 
 void GetComPortNames(std::vector<std::string>& list, TPortMap& map, const TSerialPaths& paths) {
     list.clear();
-    const auto devices = ScanSerialDevices(paths);
-    for (const TPresentPort& port : PresentPorts(devices, map))
+    for (const TPresentPort& port : PresentPorts(ScanTerminals(paths), map))
         list.push_back(TPortMap::PortName(port.Number));
     std::sort(list.begin(), list.end(), CaseInsensitiveLess);
 }
@@ -139,8 +180,7 @@ void GetPortDevices(std::vector<TDevice>& list, TPortMap& map, const TSerialPath
     list.clear();
     const TUdevNames udev;
     const TNameSource& source = names ? *names : udev;
-    const auto devices = ScanSerialDevices(paths);
-    for (const TPresentPort& port : PresentPorts(devices, map)) {
+    for (const TPresentPort& port : PresentPorts(ScanTerminals(paths), map)) {
         const TDeviceNames known = port.Device ? source.NamesOf(*port.Device) : TDeviceNames{};
         list.push_back({PortsClassGuid, FriendlyName(known, port.Path, port.Number), PortsClass});
     }

@@ -2,11 +2,13 @@
 // Serial port discovery: the port names the system has (COM1, COM33, ...) and, for the devices
 // present, friendly names that end in "(COM<n>)", as the main window's port list wants them.
 //
-// Devices are read from sysfs (/sys/class/tty): a terminal with a "device" link is a serial
-// device, except a UART placeholder whose "type" attribute is 0 (no hardware behind it). No
-// device is opened while scanning, so no modem line moves. Numbers come from the port map
-// (link/PortMap.h), which this fills; its explicit entries (pseudo-terminals) are listed when
-// their path is a character device.
+// Devices are read from sysfs (/sys/class/tty): a terminal with a "device" link and a node in
+// /dev is a serial device, except a UART placeholder whose "type" attribute is 0 (no hardware
+// behind it) and the kernel's console (listed in console/active, or console = Y): a wake byte
+// written there would go to the system console. No device is opened while scanning, so no modem
+// line moves. Numbers come from the port map (link/PortMap.h), which this fills; its explicit
+// entries (pseudo-terminals) are listed when their path is a character device, except an entry
+// that names the console.
 //
 // The friendly name is the device's model and vendor as the system's device database knows them
 // (TNameSource: udev, or sysfs alone), its path and " (COM<n>)", e.g.

@@ -60,6 +60,21 @@ public:
         Link(name, tty);
     }
 
+    // The kernel's consoles as console/active lists them; a UART's own console attribute.
+    void SetActiveConsoles(const std::string& names) {
+        fs::create_directories(fs::path(Paths.SysClassTty) / "console");
+        Write(fs::path(Paths.SysClassTty) / "console/active", names + "\n");
+    }
+    void MarkConsole(const std::string& name) {
+        Write(fs::path(Paths.SysClassTty) / name / "console", "Y\n");
+    }
+    void RemoveNode(const std::string& name) { fs::remove(Dev(name)); }
+    // The node becomes a character device the test can open: a link to a pseudo-terminal.
+    void NodeToPty(const std::string& name, const std::string& pty) {
+        RemoveNode(name);
+        fs::create_symlink(pty, Dev(name));
+    }
+
     void Unplug(const std::string& name, const std::string& byId) {
         fs::remove(fs::path(Paths.SysClassTty) / name);
         if (!byId.empty()) fs::remove(fs::path(Paths.ById) / byId);
@@ -94,6 +109,21 @@ std::vector<std::string> FriendlyNames(TPortMap& map, const TSerialPaths& paths)
 
 const std::string FtdiId = "usb-FTDI_FT232R_USB_UART_A1B2C3-if00-port0";
 
+// A pseudo-terminal's slave, open for the test's life.
+class TPty {
+public:
+    TPty() : FMaster(posix_openpt(O_RDWR | O_NOCTTY)) {
+        if (FMaster >= 0 && grantpt(FMaster) == 0 && unlockpt(FMaster) == 0) Path = ptsname(FMaster);
+    }
+    ~TPty() {
+        if (FMaster >= 0) close(FMaster);
+    }
+    std::string Path;
+
+private:
+    int FMaster;
+};
+
 }  // namespace
 
 TEST(ComFriendlyName, PortNamesSortAsTextAndLeavePlaceholdersOut) {
@@ -108,6 +138,47 @@ TEST(ComFriendlyName, PortNamesSortAsTextAndLeavePlaceholdersOut) {
     std::vector<std::string> names{"stale"};
     GetComPortNames(names, map, tree.Paths);
     EXPECT_EQ(names, (std::vector<std::string>{"COM1", "COM10", "COM2", "COM33"}));
+}
+
+TEST(ComFriendlyName, ConsolesAndPortsWithoutANodeAreLeftOut) {
+    TFakeTree tree;
+    tree.AddUart("ttyS0", "4");
+    tree.AddUart("ttyS1", "4");
+    tree.AddUart("ttyS3", "4");
+    tree.AddUsb("ttyUSB0", "1-1", "FT232R USB UART", "FTDI", FtdiId);
+    tree.AddUsb("ttyUSB1", "1-2", "CP2102 USB to UART Bridge", "Silicon Labs", "");
+    tree.SetActiveConsoles("tty0 ttyS0");
+    tree.MarkConsole("ttyS1");  // a console the active list does not name
+    tree.RemoveNode("ttyUSB0");
+    TPortMap map(nullptr);
+    std::vector<std::string> names;
+    GetComPortNames(names, map, tree.Paths);
+    EXPECT_EQ(names, (std::vector<std::string>{"COM33", "COM4"}));
+    EXPECT_EQ(FriendlyNames(map, tree.Paths),
+              (std::vector<std::string>{tree.Dev("ttyS3") + " (COM4)",
+                                        "CP2102 USB to UART Bridge (Silicon Labs) " +
+                                            tree.Dev("ttyUSB1") + " (COM33)"}));
+    EXPECT_EQ(ScanSerialDevices(tree.Paths).size(), 2u);
+}
+
+TEST(ComFriendlyName, AnEntryNamingTheConsoleDoesNotBringItBack) {
+    TFakeTree tree;
+    tree.AddUart("ttyS0", "4");
+    TPty pty;
+    ASSERT_FALSE(pty.Path.empty());
+    tree.NodeToPty("ttyS0", pty.Path);  // a real character device behind the console's node
+    {
+        // Numbered by an earlier run, before it was the console.
+        TIniFile ini(tree.IniPath());
+        ASSERT_TRUE(ini.WriteString("ПОРТЫ", "COM1", tree.Dev("ttyS0")));
+    }
+    tree.SetActiveConsoles("ttyS0");
+    TIniFile ini(tree.IniPath());
+    TPortMap map(&ini);
+    std::vector<std::string> names{"stale"};
+    GetComPortNames(names, map, tree.Paths);
+    EXPECT_TRUE(names.empty());
+    EXPECT_TRUE(FriendlyNames(map, tree.Paths).empty());
 }
 
 TEST(ComFriendlyName, FriendlyNamesCarryModelPathAndPortNumber) {
@@ -151,11 +222,9 @@ TEST(ComFriendlyName, MapKeepsTheNumberOfAnAdapterAcrossARePlug) {
 TEST(ComFriendlyName, SettingsEntriesWinAndNameAPseudoTerminal) {
     TFakeTree tree;
     tree.AddUart("ttyS0", "4");
-    const int master = posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(master, 0);
-    ASSERT_EQ(grantpt(master), 0);
-    ASSERT_EQ(unlockpt(master), 0);
-    const std::string pty = ptsname(master);
+    const TPty terminal;
+    ASSERT_FALSE(terminal.Path.empty());
+    const std::string& pty = terminal.Path;
     {
         TIniFile ini(tree.IniPath());
         ASSERT_TRUE(ini.WriteString("ПОРТЫ", "COM5", tree.Dev("ttyS0")));
@@ -168,7 +237,6 @@ TEST(ComFriendlyName, SettingsEntriesWinAndNameAPseudoTerminal) {
               (std::vector<std::string>{tree.Dev("ttyS0") + " (COM5)", pty + " (COM40)"}));
     EXPECT_EQ(map.PathOf(40), pty);
     EXPECT_EQ(map.PathOf(1), "");  // ttyS0 already has its number
-    close(master);
 }
 
 TEST(ComFriendlyName, PortNameNumbers) {
