@@ -183,7 +183,7 @@ private:
     void DirectReply(int32_t count);
     void AnswerAnnouncement(int32_t count, TUpdateState next);
     void OnDirectIdentify(int32_t count);
-    void OnDirectBlockReply();
+    void OnDirectBlockReply(int32_t count);
     void EndDirectWrite();
     int32_t WriteFramedImage();
     void WriteFramedAndReport();

@@ -39,7 +39,7 @@ void TUpdateEngine::DirectReply(int32_t count) {
             if (cnc) AnswerAnnouncement(count, usIdentify);
             break;
         case usIdentify: OnDirectIdentify(count); break;
-        case usWriteBlock: OnDirectBlockReply(); break;
+        case usWriteBlock: OnDirectBlockReply(count); break;
         default: break;
     }
 }
@@ -71,8 +71,10 @@ void TUpdateEngine::OnDirectIdentify(int32_t count) {
     else ShowUpdateDecision(false);
 }
 
-void TUpdateEngine::OnDirectBlockReply() {
-    ReadAll(1);
+// Every waiting byte is taken: one left behind (a doubled acknowledgement) would be judged as
+// the reply to the next block.
+void TUpdateEngine::OnDirectBlockReply(int32_t count) {
+    ReadAll(count);
     const uint8_t reply = FRxBuf[0];
     if (reply == cAck) {
         FTimeOut.Stop();

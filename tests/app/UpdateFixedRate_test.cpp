@@ -116,6 +116,27 @@ TEST(UpdateFixedRate, DoubleAnnouncementIsIgnored) {
     EXPECT_EQ(rig.Boxes.Texts(), std::vector<std::string>{cNoReply});
 }
 
+// A doubled acknowledgement is read whole with its block: the refusal of the next block is judged
+// as a refusal, and no end mark goes out for a write the device did not take.
+TEST(UpdateFixedRate, DoubledAcknowledgementThenRefusal) {
+    TEngineRig rig;
+    rig.SetKind(9);
+    rig.ChooseFile(MakeFirmwareHeader(0, 1, 7), Pattern(2 * 256));
+    int frames = 0;
+    rig.Script().Respond = [&](const TBytes& w) {
+        if (w == TBytes{0x02}) rig.Script().Reply({0, 0, 0, 17, 0x01, 0x05, 0, 0}, 5);
+        if (w.size() == 260) rig.Script().Reply(frames++ == 0 ? TBytes{0x06, 0x06} : TBytes{0x15}, 5);
+    };
+    rig.Engine().WriteButtonClick();
+    rig.Script().Reply({0x01}, 300);
+    ASSERT_TRUE(rig.Pump.RunUntil([&] { return rig.Controls().WriteButton.Enabled; }, 10000));
+    rig.Engine().WriteButtonClick();
+    ASSERT_TRUE(rig.Pump.RunUntil([&] { return rig.View.Closed; }, 10000));
+    EXPECT_EQ(rig.Boxes.Texts(), std::vector<std::string>{"Ошибка контрольной суммы."});
+    EXPECT_EQ(frames, 2);
+    for (const auto& w : rig.Script().Writes) EXPECT_NE(w.Bytes, TBytes{0xFF});
+}
+
 // The kind-6 framed write runs inside the Write command; Cancel or a close request between two
 // blocks stops it: no further block, no success box, and the sign-off ends the run.
 TEST(UpdateFixedRate, FramedWriteStopsWhenTheOperatorInterrupts) {
