@@ -1,0 +1,133 @@
+// The protocol trace's file: line formatting and the writer thread.
+#include "link/TraceLog.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace kv {
+
+namespace {
+
+std::string OneLine(const std::string& text) {
+    std::string line;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+        if (text[i] == '\r' || text[i] == '\n') line += " / ";
+        else line += text[i];
+    }
+    return line;
+}
+
+bool WriteAll(int fd, const std::string& data) {
+    size_t done = 0;
+    while (done < data.size()) {
+        const ssize_t n = write(fd, data.data() + done, data.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+TTraceLog::TTraceLog(std::function<uint32_t()> clock) : FClock(std::move(clock)), FStart(FClock()) {}
+
+TTraceLog::~TTraceLog() {
+    {
+        std::lock_guard<std::mutex> lock(FMutex);
+        FStop = true;
+    }
+    FChanged.notify_all();
+    if (FWriter.joinable()) FWriter.join();
+    if (FFd >= 0) close(FFd);
+}
+
+bool TTraceLog::Open(const std::string& path, std::string& error) {
+    FFd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (FFd < 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    FPath = path;
+    FStart = FClock();
+    FWriter = std::thread(&TTraceLog::WriteLoop, this);
+    return true;
+}
+
+std::string TTraceLog::Stamp() {
+    char stamp[16];
+    std::snprintf(stamp, sizeof stamp, "%06u ", FClock() - FStart);
+    return stamp;
+}
+
+void TTraceLog::Chunk(TDirection direction, uint32_t bitsPerSecond, std::span<const uint8_t> bytes) {
+    if (bytes.empty()) return;
+    static const char digits[] = "0123456789ABCDEF";
+    std::string line = Stamp() + (direction == tdSent ? "> " : "< ") +
+                       std::to_string(bitsPerSecond) + ' ' + FState;
+    line.reserve(line.size() + bytes.size() * 3 + 1);
+    for (uint8_t b : bytes) {
+        line += ' ';
+        line += digits[b >> 4];
+        line += digits[b & 15];
+    }
+    Queue(std::move(line));
+}
+
+void TTraceLog::State(const std::string& name) {
+    FState = name;
+    Queue(Stamp() + "state " + name);
+}
+
+void TTraceLog::Event(const std::string& text) { Queue(Stamp() + OneLine(text)); }
+
+void TTraceLog::Queue(std::string line) {
+    {
+        std::lock_guard<std::mutex> lock(FMutex);
+        if (FFd < 0 || FFailed) return;
+        FLines.push_back(std::move(line) + '\n');
+    }
+    FChanged.notify_all();
+}
+
+void TTraceLog::Flush() {
+    std::unique_lock<std::mutex> lock(FMutex);
+    FChanged.wait(lock, [&] { return FFd < 0 || FFailed || (FLines.empty() && !FWriting); });
+}
+
+bool TTraceLog::Failed() const {
+    std::lock_guard<std::mutex> lock(FMutex);
+    return FFailed;
+}
+
+// Takes every queued line at once and writes them in one go, outside the lock.
+void TTraceLog::WriteLoop() {
+    std::unique_lock<std::mutex> lock(FMutex);
+    for (;;) {
+        FChanged.wait(lock, [&] { return FStop || !FLines.empty(); });
+        if (FLines.empty()) return;
+        std::string batch;
+        for (const std::string& line : FLines) batch += line;
+        FLines.clear();
+        FWriting = true;
+        lock.unlock();
+        const bool written = WriteAll(FFd, batch);
+        const int reason = errno;
+        lock.lock();
+        FWriting = false;
+        if (!written) {
+            FFailed = true;
+            FLines.clear();
+            std::fprintf(stderr, "trace ended: %s: %s\n", FPath.c_str(), std::strerror(reason));
+        }
+        FChanged.notify_all();
+        if (FFailed) return;
+    }
+}
+
+}  // namespace kv
