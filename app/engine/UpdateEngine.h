@@ -37,6 +37,10 @@
 //   usBaudSwitch); after Cancel or a close request it just stops.
 // - The wrong-device box names the chosen model; a kind without a catalogue node (a stored or
 //   remote kind) is named by its number: Устройство не "9".
+// - "Записать" pressed while the previous run's wind-up is still pending (the label click, or a
+//   run that ended less than 200 ms ago) winds that run up at once and then starts the new run,
+//   so the old wind-up cannot close the port under it. Inside an engine handler's wait the click
+//   is ignored instead: the wind-up would pull the state from under that handler.
 // - The progress bar starts at 0 and counts one step per transmit-empty while writing, never
 //   past its maximum.
 //
@@ -151,6 +155,7 @@ private:
     void FailRun();
     void TimeOutExpired();
     void TimerForSTMTimer();
+    void WindUp();
     void TimerForBaudRateTimer();
     void PortTxEmpty();
     bool Waiting() const { return !FReceiveIdle || FHandlerDepth > 0; }

@@ -68,6 +68,11 @@ void TUpdateEngine::SuccessBox() { ShowMessageBox(cTextUpdated, mbkSuccess); }
 
 void TUpdateEngine::WriteButtonClick() {
     if (FControls.FileNameEdit.empty()) return;
+    if (WindUpPending()) {
+        // The run before has ended: its wind-up must not close the port under this one.
+        if (Waiting()) return;
+        WindUp();
+    }
     TDepthGuard depth(FHandlerDepth);
     FCloseRequest = false;
     FControls.MainPanel.Enabled = false;
@@ -244,6 +249,11 @@ void TUpdateEngine::TimeOutExpired() {
 
 void TUpdateEngine::TimerForSTMTimer() {
     if (Waiting()) return;
+    WindUp();
+    if (FCloseRequest) FView.CloseWindow();
+}
+
+void TUpdateEngine::WindUp() {
     FTimerForSTM->SetEnabled(false);
     // A command sent after FinishRun (inside a handler's wait) leaves nothing running behind
     // the wind-up: no late time-out box, no line-rate reopen in an idle window.
@@ -262,7 +272,6 @@ void TUpdateEngine::TimerForSTMTimer() {
     FControls.ORPUVerLabel = "0.00";
     FControls.WriteButton.Caption = "Записать";
     ControlsChanged();
-    if (FCloseRequest) FView.CloseWindow();
 }
 
 void TUpdateEngine::TimerForBaudRateTimer() {

@@ -256,6 +256,37 @@ TEST_F(UpdateControl, LabelClickWindsUp) {
     ExpectIdleLook();
 }
 
+// "Записать" while the run before still winds up: the new run goes its whole way, from block 0.
+TEST_F(UpdateControl, StartingARunCancelsAPendingWindUp) {
+    const std::pair<const char*, std::function<void()>> endings[] = {
+        {"label click", [&] { Engine().LMDLabel4Click(); }},
+        {"run just ended",
+         [&] {
+             RunToDecision();
+             Engine().WriteButtonClick();
+             ASSERT_TRUE(Rig.Pump.RunUntil([&] { return Engine().WindUpPending(); }, 10000));
+         }},
+    };
+    for (const auto& [name, end] : endings) {
+        SCOPED_TRACE(name);
+        end();
+        ASSERT_TRUE(Engine().WindUpPending());
+        Rig.Boxes.Boxes.clear();
+        const size_t before = Port().Writes.size();
+        Engine().WriteButtonClick();
+        EXPECT_FALSE(Engine().WindUpPending());
+        ASSERT_TRUE(Rig.Pump.RunUntil([&] { return Rig.Controls().WriteButton.Enabled; }, 10000));
+        Engine().WriteButtonClick();
+        ASSERT_TRUE(Rig.RunToIdle());
+        EXPECT_EQ(Rig.Boxes.Texts(), std::vector<std::string>{cUpdated});
+        std::vector<uint8_t> blocks;
+        for (size_t i = before; i < Port().Writes.size(); ++i)
+            if (Port().Writes[i].Bytes.size() == 258) blocks.push_back(Port().Writes[i].Bytes[1]);
+        EXPECT_EQ(blocks, (std::vector<uint8_t>{0, 1, 2}));
+        ExpectIdleLook();
+    }
+}
+
 TEST_F(UpdateControl, WakeReplyInTwoPartsIsReadWhole) {
     Device.Mute = [](const TBytes& w) { return w == TBytes{0x55}; };
     Engine().WriteButtonClick();
