@@ -57,15 +57,22 @@ void TKRSysBtn::leaveEvent(QEvent* event) {
     update();
 }
 
+// The button keeps every press, move and release for itself: passed on, they would reach the
+// form, which drags the window by its caption, so the window would follow the pointer and the
+// release would always land on the button.
 void TKRSysBtn::mousePressEvent(QMouseEvent* event) {
     QWidget::mousePressEvent(event);
+    event->accept();
     if (event->button() != Qt::LeftButton) return;
     FPressed = true;
     update();
 }
 
+void TKRSysBtn::mouseMoveEvent(QMouseEvent* event) { event->accept(); }
+
 void TKRSysBtn::mouseReleaseEvent(QMouseEvent* event) {
     QWidget::mouseReleaseEvent(event);
+    event->accept();
     if (event->button() != Qt::LeftButton) return;
     // The click's handler may close the window that owns this button; nothing of it is used
     // after the handler unless it is still alive.

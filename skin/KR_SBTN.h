@@ -8,7 +8,8 @@
 // else hot, else normal. That flag is not QWidget's enabled state: a "disabled" caption button
 // still tracks the pointer and the left button, and only the picture and the click change.
 // A click (left press and release over the button) fires OnClick only while Enabled is true; it
-// runs before the button shows itself released.
+// runs before the button shows itself released. Presses, moves and releases stay with the button:
+// a press on it never reaches the form behind it (never drags the window).
 //
 // SetLook gives role and scheme and sizes the button: 19 x 19 for ctNone, 21 x 21 otherwise.
 // A new button is 21 x 21 with no role (it draws nothing until it has one) and scheme ctNone.
@@ -57,6 +58,7 @@ protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:

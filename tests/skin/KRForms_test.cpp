@@ -12,6 +12,8 @@
 #include <QMouseEvent>
 #include <QPalette>
 #include <QPixmap>
+#include <QTest>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -353,6 +355,33 @@ TEST_F(KRFormMouseTest, ReleaseOverTheIconOpensTheSystemMenu) {
     QApplication::processEvents();
     EXPECT_FALSE(FForm.Form.ActiveLook());
     EXPECT_EQ(TKRForm::SystemMenuPopup(), nullptr);
+}
+
+// Through the window, as the platform delivers the mouse: the press on a caption button stays
+// with the button, so the form neither moves nor lets the release land on the button.
+TEST_F(KRFormTest, CaptionButtonKeepsItsPressFromTheForm) {
+    TTestForm t;
+    int clicks = 0;
+    t.Form.OnMinClick = [&](QObject*) { ++clicks; };
+    Activate(t.Form);
+    t.Form.move(100, 100);
+    QWindow* window = t.Form.windowHandle();
+    ASSERT_NE(window, nullptr);
+    const QPoint onButton = t.Min->geometry().center();
+
+    QTest::mousePress(window, Qt::LeftButton, {}, onButton);
+    EXPECT_TRUE(t.Min->Pressed());
+    EXPECT_NE(t.Form.cursor().shape(), Qt::PointingHandCursor);
+    QTest::mouseMove(window, onButton + QPoint(-60, 30));
+    EXPECT_EQ(t.Form.pos(), QPoint(100, 100));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, onButton + QPoint(-60, 30));
+    EXPECT_EQ(clicks, 0);
+    EXPECT_FALSE(t.Min->Pressed());
+    EXPECT_EQ(t.Form.pos(), QPoint(100, 100));
+
+    // A press and release on the button is still its click.
+    QTest::mouseClick(window, Qt::LeftButton, {}, onButton);
+    EXPECT_EQ(clicks, 1);
 }
 
 TEST_F(KRFormTest, ClientWidgetFillsTheInnerArea) {
