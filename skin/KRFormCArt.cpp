@@ -1,9 +1,10 @@
 // The caption pictures. Beyond the fill colours, the edge and ornament positions and their
 // colours, which are fixed, the art is drawn here by rule: the rich ends get rounded top corners
-// (white outside, the window shape cuts it away) and a bevel towards the frame, the joints a
+// that follow the window's shape (white outside, outlined along the curve) and a bevel towards the frame, the joints a
 // one-pixel diagonal edge between the blue band and the light area.
 #include "skin/KRFormCArt.h"
 
+#include "skin/KRFormShape.h"
 #include "skin/KR_GDI.h"
 
 #include <functional>
@@ -80,9 +81,6 @@ const TArtColors kInactiveColors{
      RGB(123, 136, 144)},
     clGray, clBlack, clGray, clGray};
 
-// How far the rounded corner reaches down in the outermost five columns (column 0 first).
-constexpr int kCornerDepth[5] = {5, 3, 2, 1, 1};
-
 using TPixelRule = std::function<TColor(int x, int y)>;
 
 TCaptionPicture Paint(int columns, const TPixelRule& rule) {
@@ -98,13 +96,24 @@ TColor Light(bool inactive, int y) {
     return inactive ? kFill[y].InactiveLight : kFill[y].ActiveLight;
 }
 
-// Outside the rounded corner (white), on its curve (outline), or inside; `fromEdge` counts
-// columns from the window's side.
+// The two ends side by side make a window as wide as both; its rounded shape decides, pixel by
+// pixel, what lies outside a corner (white: the window's region cuts it away), what lies on its
+// curve (the outline: a pixel of the window next to one outside it) and what lies inside.
+constexpr int kEndsWidth = 2 * kEndColumns;
+constexpr int kCornerColumns = 5;
+
+bool InWindow(int x, int y) {
+    static const QRegion shape = RoundedWindowRegion(kEndsWidth, kCaptionRows);
+    return x >= 0 && x < kEndsWidth && y >= 0 && shape.contains(QPoint(x, y));
+}
+
 enum TCorner { cnOutside, cnCurve, cnInside };
-TCorner CornerAt(int fromEdge, int y) {
-    if (fromEdge >= 5) return cnInside;
-    if (y < kCornerDepth[fromEdge]) return cnOutside;
-    return y == kCornerDepth[fromEdge] ? cnCurve : cnInside;
+TCorner CornerAt(int windowX, int y) {
+    if (!InWindow(windowX, y)) return cnOutside;
+    const bool inCorner = windowX < kCornerColumns || windowX >= kEndsWidth - kCornerColumns;
+    const bool besideOutside =
+        !InWindow(windowX - 1, y) || !InWindow(windowX + 1, y) || !InWindow(windowX, y - 1);
+    return inCorner && besideOutside ? cnCurve : cnInside;
 }
 
 TCaptionPicture PaintLeftEnd(bool inactive, const TArtColors& c) {
@@ -122,7 +131,7 @@ TCaptionPicture PaintLeftEnd(bool inactive, const TArtColors& c) {
 TCaptionPicture PaintRightEnd(bool inactive, const TArtColors& c) {
     return Paint(kEndColumns, [&](int x, int y) -> TColor {
         const int fromEdge = kEndColumns - 1 - x;
-        const TCorner corner = CornerAt(fromEdge, y);
+        const TCorner corner = CornerAt(kEndColumns + x, y);
         if (corner == cnOutside) return clWhite;
         if (y == kCaptionRows - 1 && fromEdge < 5) return c.RightBevel[4 - fromEdge];
         if (corner == cnCurve || fromEdge == 0) return c.RightOutline;

@@ -1,8 +1,9 @@
 // TKRForm: construction, properties, caption-button linking and layout, window shape.
 #include "skin/KRForms.h"
 
+#include "skin/KRFormShape.h"
+
 #include <QLayout>
-#include <QPolygon>
 #include <QRegion>
 #include <QResizeEvent>
 #include <QVBoxLayout>
@@ -230,13 +231,10 @@ bool TKRForm::ApplyWindowRegion(int w, int h) {
     if (w == FRegionWidth && h == FRegionHeight &&
         ((FRegionKind == 1 && FRoundedShape) || (FRegionKind == 2 && !FRoundedShape)))
         return false;
-    // The right corner ends one row lower than the left one, as the look was drawn.
-    const QPolygon rounded({{0, 5}, {1, 3}, {2, 2}, {3, 1}, {5, 0}, {w - 5, 0}, {w - 3, 1},
-                            {w - 2, 2}, {w - 1, 3}, {w, 6}, {w, h}, {0, h}});
     FRegionKind = FRoundedShape ? 1 : 2;
     FRegionWidth = w;
     FRegionHeight = h;
-    setMask(FRoundedShape ? QRegion(rounded, Qt::WindingFill) : QRegion(0, 0, w, h));
+    setMask(FRoundedShape ? RoundedWindowRegion(w, h) : QRegion(0, 0, w, h));
     return true;
 }
 

@@ -1,6 +1,7 @@
 // The skinned form on the offscreen platform: layout of the main window's shape, frame,
 // caption buttons, system menu, activation, minimize events and dragging.
 #include "skin/KRForms.h"
+#include "skin/KRFormCArt.h"
 #include "skin/KR_GDI.h"
 #include "skin/KR_SBTN.h"
 #include "skin/KR_TYPE.h"
@@ -123,6 +124,40 @@ TEST_F(KRFormTest, MainWindowOnALowColourScreen) {
     EXPECT_EQ(t.Form.Texture(), itNone);
     Activate(t.Form);
     EXPECT_EQ(t.Form.mask(), QRegion(0, 0, 383, 541));
+}
+
+// The rounded corners of the caption's end pieces against the window's region: what the region
+// cuts away is white, every pixel of the window is painted, and each pixel of the window beside
+// one outside it carries the outline, so the curve has no gap and no stray white pixel.
+TEST_F(KRFormTest, EndPieceCornersAgreeWithTheWindowRegion) {
+    TTestForm t;
+    const QRegion mask = t.Form.mask();
+    const int w = t.Form.width();
+    const int rightStart = w - 45;
+    auto inside = [&](int x, int y) { return x >= 0 && x < w && y >= 0 && mask.contains({x, y}); };
+    struct TEnd {
+        const char* Name;
+        bool Inactive;
+        bool Right;
+        TColor Outline;
+    };
+    for (const TEnd& end : {TEnd{"left, active", false, false, RGB(83, 82, 149)},
+                            TEnd{"left, inactive", true, false, RGB(139, 157, 199)},
+                            TEnd{"right, active", false, true, RGB(118, 125, 152)},
+                            TEnd{"right, inactive", true, true, RGB(123, 136, 144)}}) {
+        const TCaptionArt& art = CaptionArt(end.Inactive);
+        const TCaptionPicture& picture = end.Right ? art.RightEnd : art.LeftEnd;
+        for (int column = 0; column < 6; ++column)
+            for (int y = 0; y < 9; ++y) {
+                const int x = end.Right ? w - 1 - column : column;
+                const TColor pixel = picture.At(end.Right ? x - rightStart : x, y);
+                SCOPED_TRACE(testing::Message() << end.Name << " at " << x << "," << y);
+                EXPECT_EQ(inside(x, y), pixel != clWhite);
+                const bool onCurve = inside(x, y) && (!inside(x - 1, y) || !inside(x + 1, y) ||
+                                                      !inside(x, y - 1));
+                if (onCurve && column < 5 && y > 0) EXPECT_EQ(pixel, end.Outline);
+            }
+    }
 }
 
 TEST_F(KRFormTest, SwitchingTheLookReshapesAndRelaysTheButtons) {
