@@ -4,6 +4,7 @@
 #include "skin/KRFormC.h"
 
 #include <QAction>
+#include <QIcon>
 #include <QImage>
 #include <QMenu>
 #include <QPixmap>
@@ -13,6 +14,16 @@ namespace kv {
 namespace {
 
 QPointer<QMenu> gSystemMenuPopup;
+
+// The glyph was built for the item's state; shown disabled it stays the kit's own embossed
+// picture instead of being greyed a second time.
+QIcon GlyphIcon(const QImage& glyph) {
+    const QPixmap picture = QPixmap::fromImage(glyph);
+    QIcon icon;
+    icon.addPixmap(picture, QIcon::Normal);
+    icon.addPixmap(picture, QIcon::Disabled);
+    return icon;
+}
 
 }  // namespace
 
@@ -41,7 +52,7 @@ void TKRForm::BuildSystemMenu() {
     auto add = [&](const char* text, bool enabled, TMenuGlyph picture, void (TKRForm::*action)()) {
         QAction* item = menu->addAction(QString::fromUtf8(text));
         item->setEnabled(enabled);
-        if (BuildMenuGlyph(&glyph, enabled, picture)) item->setIcon(QPixmap::fromImage(glyph));
+        if (BuildMenuGlyph(&glyph, enabled, picture)) item->setIcon(GlyphIcon(glyph));
         if (action) connect(item, &QAction::triggered, this, [this, action] { (this->*action)(); });
     };
 

@@ -1,6 +1,7 @@
 // The skinned form on the offscreen platform: layout of the main window's shape, frame,
 // caption buttons, system menu, activation, minimize events and dragging.
 #include "skin/KRForms.h"
+#include "skin/KRFormC.h"
 #include "skin/KRFormCArt.h"
 #include "skin/KR_GDI.h"
 #include "skin/KR_SBTN.h"
@@ -256,6 +257,21 @@ TEST_F(KRFormTest, SystemMenuOffersTheFormsCommands) {
     t.Form.SetBorderIcons(biSystemMenu);
     t.Form.ShowSystemMenu();
     EXPECT_EQ(MenuItems(), (std::vector<std::string>{"&Закрыть   ALt + F4"}));
+}
+
+// A disabled item shows the kit's own disabled glyph as it is, not greyed once more by the menu.
+TEST_F(KRFormTest, SystemMenuShowsTheKitsOwnDisabledGlyph) {
+    TTestForm t;
+    Activate(t.Form);
+    t.Form.ShowSystemMenu();
+    QAction* restore = TKRForm::SystemMenuPopup()->actions().front();
+    ASSERT_FALSE(restore->isEnabled());
+    QImage glyph;
+    ASSERT_TRUE(BuildMenuGlyph(&glyph, false, mgRestore));
+    const QImage want = glyph.convertToFormat(QImage::Format_RGB32);
+    const QImage shown =
+        restore->icon().pixmap(QSize(16, 16), QIcon::Disabled).toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(shown, want);
 }
 
 TEST_F(KRFormTest, SystemMenuWhileMinimizedOffersRestore) {
