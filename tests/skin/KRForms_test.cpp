@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QFontMetrics>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPalette>
@@ -225,6 +226,61 @@ TEST_F(KRFormTest, FrameLinesMeetAsDrawnInOrder) {
         }
         check({"DLMMD."}, 0, 60);
         check({".DLMMD"}, r - 5, 60);
+    }
+}
+
+// The caption text: its shadow and its text colour per state and look, the text one pixel up and
+// left of its shadow, both in the box centred on the caption's rows. Drawn without antialiasing,
+// so every pixel the text changes is one of the two colours.
+struct TCaptionTextCase {
+    const char* Name;
+    int Depth;
+    bool Active;
+    TColor Shadow, Text;
+    bool ShadowShows;  // the plain inactive face is the shadow's own grey
+};
+
+TEST_F(KRFormTest, CaptionTextColoursAndBoxInBothLooks) {
+    for (const TCaptionTextCase& c :
+         {TCaptionTextCase{"rich, active", 32, true, clBlack, RGB(232, 232, 242), true},
+          TCaptionTextCase{"rich, inactive", 32, false, clGray, RGB(217, 224, 230), true},
+          TCaptionTextCase{"plain, active", 8, true, clBlack, clWhite, true},
+          TCaptionTextCase{"plain, inactive", 8, false, clGray, clSilver, false}}) {
+        SCOPED_TRACE(c.Name);
+        SetScreenColorDepthForTest(c.Depth);
+        TTestForm t;
+        QFont font = t.Form.font();
+        font.setStyleStrategy(QFont::NoAntialias);
+        t.Form.setFont(font);
+        if (c.Active) Activate(t.Form);
+        ASSERT_EQ(t.Form.ActiveLook(), c.Active);
+        t.Form.setWindowTitle(QString());
+        const QImage bare = Rendered(t.Form);
+        t.Form.setWindowTitle(QStringLiteral("WIW"));
+        const QImage titled = Rendered(t.Form);
+
+        QRect shadow, text;
+        bool onlyTheTwoColours = true;
+        for (int y = 0; y < 29; ++y)
+            for (int x = 0; x < 300; ++x) {
+                if (bare.pixel(x, y) == titled.pixel(x, y)) continue;
+                const TColor pixel = GetPixel(titled, x, y);
+                if (pixel == c.Shadow) shadow |= QRect(x, y, 1, 1);
+                else if (pixel == c.Text) text |= QRect(x, y, 1, 1);
+                else onlyTheTwoColours = false;
+            }
+        EXPECT_TRUE(onlyTheTwoColours);
+        ASSERT_FALSE(text.isEmpty());
+        EXPECT_EQ(shadow.isEmpty(), !c.ShadowShows);
+        if (c.ShadowShows) EXPECT_EQ(shadow.bottomRight(), text.bottomRight() + QPoint(1, 1));
+        QFont bold = font;
+        bold.setBold(true);
+        const int h = TextHeight(bold, QStringLiteral("W"));
+        const int top = (29 - h) / 2 + 1;
+        EXPECT_GE(text.top(), top - 1);
+        // The letters stand on the base line of the box's first line.
+        EXPECT_EQ(text.bottom(), top - 1 + QFontMetrics(bold).ascent() - 1);
+        EXPECT_GE(text.left(), 8 + 1 - 1);  // no icon: 8 in, one right, the text one left
     }
 }
 
