@@ -27,8 +27,11 @@
 // - The directly attached families (17, 48, 53) have no sign-off: a refused identification ends
 //   their run like a block error (box, wind-up, the window closes), not with a sign-off no device
 //   answers.
-// - The kind-6 framed write stops between blocks once Cancel, a close request or a time-out has
-//   moved the run on; it then shows no success.
+// - The kind-6 framed write stops between blocks once Cancel, a close request or a wind-up has
+//   moved the run on; it then shows no success. Cancel and the close request let the block in
+//   flight end under the framed protocol (its status frame is the protocol's, not the reset
+//   state's), then send the reset command once; no data block follows it, and the operator's
+//   own Cancel shows no box.
 // - ReceiveBytes counts a read that yields nothing as an idle poll, so a port that reports bytes
 //   it cannot deliver never holds the handler forever.
 // - The wind-up also stops the time-out and the line-rate timer: a command that a handler sent
@@ -227,6 +230,8 @@ private:
     std::array<uint8_t, 260> FFrame{};
     bool FCloseRequest = true;
     bool FReceiveIdle = true;
+    bool FFramedWriting = false;  // the kind-6 framed write is under way
+    bool FFramedStop = false;     // Cancel or a close request asked it to stop after its block
     int FHandlerDepth = 0;
     TTimeOut FTimeOut;
     std::unique_ptr<TPumpTimer> FTimerForSTM;

@@ -107,15 +107,18 @@ void TUpdateEngine::EndDirectWrite() {
 
 // --- kind-6 framed write -------------------------------------------------------------------
 
-// Cancel, a close request or a time-out may run between two blocks; once one of them has moved
-// the run on (another state, or a wind-up scheduled) no further block goes out.
+// Cancel, a close request or a wind-up may come while a block is under way; once one of them has
+// asked to stop (FFramedStop) or moved the run on (another state, or a wind-up scheduled) no
+// further block goes out.
 bool TUpdateEngine::FramedWriteGoesOn() const {
-    return FState == usIdentify && !FTimerForSTM->Enabled();
+    return FState == usIdentify && !FTimerForSTM->Enabled() && !FFramedStop;
 }
 
 int32_t TUpdateEngine::WriteFramedImage() {
     FControls.ProgressPosition = 0;
     ControlsChanged();
+    FFramedStop = false;
+    FFramedWriting = true;
     TClassProt2Block protocol(FPort, FPump);
     int32_t result = prOk;
     for (uint16_t i = 0; i < FBlockCount && result == prOk && FramedWriteGoesOn(); ++i) {
@@ -127,12 +130,20 @@ int32_t TUpdateEngine::WriteFramedImage() {
         ++FControls.ProgressPosition;
         ControlsChanged();
     }
+    FFramedWriting = false;
     return result;
 }
 
+// The operator's Cancel or close request ends in the sign-off, without a box.
 void TUpdateEngine::WriteFramedAndReport() {
     const int32_t result = WriteFramedImage();
+    const bool stopAsked = FFramedStop;
+    FFramedStop = false;
     if (!FramedWriteGoesOn()) return;  // whoever moved the run on ends it
+    if (stopAsked) {
+        SendResetCommand();
+        return;
+    }
     FinishRun();
     if (result != prOk) Box("Устройство не отвечает на запросы.");
     else SuccessBox();

@@ -180,7 +180,11 @@ void TUpdateEngine::SendResetCommand() {
 
 // The sign-off of Cancel and of a refused close request.
 void TUpdateEngine::SignOffOrReset() {
-    if (FState == usWriteBlock) {
+    if (FFramedWriting) {
+        // A framed block waits for its status frame, which the reset state would take: the
+        // block ends under its protocol, then the framed write signs off.
+        FFramedStop = true;
+    } else if (FState == usWriteBlock) {
         FTimeOut.Stop();
         AbortRun();
     } else {

@@ -137,8 +137,8 @@ TEST(UpdateFixedRate, DoubledAcknowledgementThenRefusal) {
     for (const auto& w : rig.Script().Writes) EXPECT_NE(w.Bytes, TBytes{0xFF});
 }
 
-// The kind-6 framed write runs inside the Write command; Cancel or a close request between two
-// blocks stops it: no further block, no success box, and the sign-off ends the run.
+// The kind-6 framed write runs inside the Write command; Cancel or a close request stops it after
+// the block in flight: one reset command, no block after it, no box, and a prompt wind-up.
 TEST(UpdateFixedRate, FramedWriteStopsWhenTheOperatorInterrupts) {
     struct TCase {
         const char* Name;
@@ -159,12 +159,15 @@ TEST(UpdateFixedRate, FramedWriteStopsWhenTheOperatorInterrupts) {
             300);
         rig.Engine().WriteButtonClick();
         ASSERT_TRUE(rig.RunToIdle());
+        const uint64_t idleAt = rig.Pump.Now();
         EXPECT_LT(rig.Controls().ProgressPosition, 40u);
         EXPECT_GT(rig.Controls().ProgressPosition, 0u);
-        // The reset goes out between two framed packets (the block under way may be retried).
         const auto& log = rig.Model->HostLog();
-        EXPECT_TRUE(std::any_of(log.begin(), log.end(),
-                                [](const TSimHostBytes& w) { return w.Bytes == TBytes{0x57}; }));
+        const auto reset = std::find_if(log.begin(), log.end(),
+                                        [](const TSimHostBytes& w) { return w.Bytes == TBytes{0x57}; });
+        ASSERT_NE(reset, log.end());
+        EXPECT_EQ(log.end() - reset, 1);  // nothing after it: no block, no second sign-off
+        EXPECT_LT(idleAt - reset->AtMs, 500u);
         EXPECT_TRUE(rig.Boxes.Boxes.empty());
         EXPECT_EQ(rig.View.Closed, c.Close);
     }
