@@ -47,8 +47,8 @@ int main(int argc, char** argv) {
     port.SetCharsTimeOut(0);
     port.SetFlowControl(kv::fcNone);
     port.DevicePathResolver = [&](uint8_t) { return slave; };
-    port.OnError = [](kv::TSerialPort&, const std::string& text) {
-        std::fprintf(stderr, "%s\n", text.c_str());
+    port.OnError = [](kv::TSerialPort&, const kv::TPortError& error) {
+        std::fprintf(stderr, "%s\n", error.Text.c_str());
     };
     port.SetDeviceNumber(1);
     port.Open();

@@ -122,7 +122,7 @@ protected:
 
     // Open and usable: not gone away.
     bool Usable() const { return IsOpen() && !FVanished; }
-    void ReportError(const std::string& text);
+    void ReportError(TDeviceError code, const std::string& text, int error = 0);
     void Fire(const TNotifyEvent& event);
 
     // Opens the device of DevicePath; reports and returns false on failure.

@@ -25,6 +25,8 @@ TDeviceError Translate(int error) {
     }
 }
 
+TPortError Failure(int error) { return {Translate(error), error}; }
+
 bool Interrupted(int result) { return result < 0 && errno == EINTR; }
 
 TWaitResult Wait(int fd, short events, int timeoutMs) {
@@ -60,22 +62,22 @@ void TWakeEvent::Clear() const {
 
 TTtyDevice::~TTtyDevice() { Close(); }
 
-TDeviceError TTtyDevice::Open(const std::string& path, termios& found) {
+TPortError TTtyDevice::Open(const std::string& path, termios& found) {
     Close();
     const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return Translate(errno);
+    if (fd < 0) return Failure(errno);
     struct stat st {};
-    TDeviceError error = deNone;
+    TPortError error{deNone};
     if (fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode) || tcgetattr(fd, &found) != 0)
-        error = deNotTty;
+        error = {deNotTty, ENOTTY};
     else if (flock(fd, LOCK_EX | LOCK_NB) != 0 || ioctl(fd, TIOCEXCL) != 0)
-        error = Translate(errno);
-    if (error != deNone) {
+        error = Failure(errno);
+    if (error.Code != deNone) {
         close(fd);
         return error;
     }
     FFd = fd;
-    return deNone;
+    return error;
 }
 
 void TTtyDevice::Close() {

@@ -8,6 +8,7 @@
 // component serialises configuration calls with its own lock).
 
 #include "link/CommConfig.h"
+#include "link/SerialPort.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -16,16 +17,6 @@
 #include <termios.h>
 
 namespace kv {
-
-enum TDeviceError : uint8_t {
-    deNone,
-    deNoDevice,  // no such device node, or nothing behind it
-    deAccess,    // permission denied
-    deBusy,      // another program holds the port
-    deNotTty,    // the path is not a terminal device
-    deGone,      // the device went away (I/O error, hang-up)
-    deOther
-};
 
 // Modem lines as last read.
 struct TModemLines {
@@ -64,7 +55,8 @@ public:
 
     // Opens without becoming the controlling terminal and without waiting for carrier, takes
     // the port exclusively (TIOCEXCL and an advisory lock), and reads the configuration found.
-    TDeviceError Open(const std::string& path, termios& found);
+    // The failure comes back with its code and errno, without text.
+    TPortError Open(const std::string& path, termios& found);
     void Close();
     bool IsOpen() const { return FFd >= 0; }
     int Handle() const { return FFd; }

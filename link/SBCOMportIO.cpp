@@ -91,13 +91,13 @@ void TSBCOMPort::HandleCommEvent(TCommEventThread& sender, uint32_t mask) {
     for (auto [bit, event] : before)
         if ((mask & bit) && Current(sender)) Fire(*event);
     if ((mask & emErr) && Current(sender))
-        if (const char* text = CommErrorText(FErrors)) ReportError(text);
+        if (const char* text = CommErrorText(FErrors)) ReportError(deLine, text);
     const std::pair<uint32_t, const TNotifyEvent*> after[] = {
         {emRlsd, &OnSignalDCD}, {emDsr, &OnSignalDSR}, {emBreak, &OnSignalBreak},
         {emRxFlag, &OnSignalRxD}, {emRing, &OnSignalRing}};
     for (auto [bit, event] : after)
         if ((mask & bit) && Current(sender)) Fire(*event);
-    if ((mask & emVanished) && Current(sender)) ReportError(port_texts::Vanished);
+    if ((mask & emVanished) && Current(sender)) ReportError(deGone, port_texts::Vanished);
     --FDispatchDepth;
 }
 

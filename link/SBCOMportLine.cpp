@@ -18,9 +18,9 @@ std::string OpenFailureText(TDeviceError error, const std::string& path) {
 
 bool TCustomComm::OpenDevice() {
     const std::string path = DevicePath();
-    const TDeviceError error = path.empty() ? deNoDevice : FDevice.Open(path, FSavedConfig);
-    if (error != deNone) {
-        ReportError(OpenFailureText(error, path));
+    const TPortError error = path.empty() ? TPortError{deNoDevice} : FDevice.Open(path, FSavedConfig);
+    if (error.Code != deNone) {
+        ReportError(error.Code, OpenFailureText(error.Code, path), error.Errno);
         return false;
     }
     FVanished = false;
@@ -58,7 +58,7 @@ void TCustomComm::ApplyCommState() {
     }
     // Reported outside the lock: a handler may close the port, which joins the event thread,
     // and that thread may be waiting for this very lock.
-    if (!applied) ReportError(port_texts::ConfigFailed);
+    if (!applied) ReportError(deConfig, port_texts::ConfigFailed);
 }
 
 void TCustomComm::ApplyTimeouts() {
@@ -127,7 +127,7 @@ bool TCustomComm::SetModemLine(uint8_t on, uint8_t& state, bool (TTtyDevice::*se
                                const char* failure) {
     if (!Usable() || on == state) return false;
     if (!(FDevice.*set)(on != 0)) {
-        ReportError(failure);
+        ReportError(deControl, failure);
         return false;
     }
     state = on;
@@ -162,7 +162,7 @@ void TCustomComm::SetBreak(uint8_t on) {
 void TCustomComm::SetXonXoff(uint8_t on) {
     if (!Usable()) return;
     if (!FDevice.ResumeOutput(on != 0))
-        ReportError(on ? port_texts::XonFailed : port_texts::XoffFailed);
+        ReportError(deControl, on ? port_texts::XonFailed : port_texts::XoffFailed);
 }
 
 }  // namespace kv

@@ -21,7 +21,7 @@ TSBCOMPort::~TSBCOMPort() {
 }
 
 void TSBCOMPort::SetMonitorEvents(TCommEventType events) {
-    if (IsOpen()) ReportError(port_texts::EventsWhileOpen);
+    if (IsOpen()) ReportError(deWhileOpen, port_texts::EventsWhileOpen);
     FMonitorEvents = events;
 }
 
@@ -41,7 +41,7 @@ void TSBCOMPort::Open() {
     }
     if (!ready) {
         Close();
-        ReportError(port_texts::SetupFailed);
+        ReportError(deConfig, port_texts::SetupFailed);
         return;
     }
     ApplyCommState();

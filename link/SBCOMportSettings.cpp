@@ -9,8 +9,8 @@ TCustomComm::TCustomComm(TMessagePump& pump) : FPump(pump) {}
 
 TCustomComm::~TCustomComm() = default;
 
-void TCustomComm::ReportError(const std::string& text) {
-    if (auto handler = OnError) handler(*this, text);
+void TCustomComm::ReportError(TDeviceError code, const std::string& text, int error) {
+    if (auto handler = OnError) handler(*this, TPortError{code, error, text});
 }
 
 void TCustomComm::Fire(const TNotifyEvent& event) {
@@ -23,14 +23,14 @@ void TCustomComm::ChangeLine(T& field, T value, bool checkBits) {
     field = value;
     if (checkBits)
         if (const char* complaint = BitsCombinationText(FSettings.Databits, FSettings.Stopbits))
-            ReportError(complaint);
+            ReportError(deConfig, complaint);
     ApplyCommState();
 }
 
 void TCustomComm::SetDeviceNumber(uint8_t number) {
     if (number == FDeviceNumber) return;
     if (IsOpen()) {
-        ReportError(port_texts::NumberWhileOpen);
+        ReportError(deWhileOpen, port_texts::NumberWhileOpen);
         return;
     }
     FDeviceNumber = number;
@@ -52,12 +52,12 @@ void TCustomComm::SetXonChar(uint8_t c) { ChangeLine(FSettings.XonChar, c); }
 void TCustomComm::SetXoffChar(uint8_t c) { ChangeLine(FSettings.XoffChar, c); }
 
 void TCustomComm::SetReadBufSize(uint32_t size) {
-    if (IsOpen()) ReportError(port_texts::ReadBufWhileOpen);
+    if (IsOpen()) ReportError(deWhileOpen, port_texts::ReadBufWhileOpen);
     FSettings.ReadBufSize = size;
 }
 
 void TCustomComm::SetWriteBufSize(uint32_t size) {
-    if (IsOpen()) ReportError(port_texts::WriteBufWhileOpen);
+    if (IsOpen()) ReportError(deWhileOpen, port_texts::WriteBufWhileOpen);
     FWriteBufSize = size;
 }
 

@@ -43,11 +43,35 @@ enum TBaudRate : uint8_t {
 // Bits per second of a rate.
 uint32_t BaudRateBits(TBaudRate rate);
 
+// What went wrong, as far as a caller needs to tell cases apart (a tool maps it to its exit
+// status); the operator reads the text.
+enum TDeviceError : uint8_t {
+    deNone,
+    deNoDevice,   // no such device node, or nothing behind it
+    deAccess,     // permission denied
+    deBusy,       // another program holds the port
+    deNotTty,     // the path is not a terminal device
+    deGone,       // the device went away (I/O error, hang-up)
+    deConfig,     // the line cannot be configured as asked
+    deWhileOpen,  // a setting that cannot change while the port is open
+    deLine,       // line errors flagged on received bytes (parity, framing, overrun)
+    deControl,    // a modem or flow-control line could not be set
+    deOther
+};
+
+// One failure as OnError reports it: the code, the system's errno where one caused it (0
+// otherwise; for the trace), and the operator's text (UTF-8, lines end in CR LF).
+struct TPortError {
+    TDeviceError Code = deOther;
+    int Errno = 0;
+    std::string Text;
+};
+
 class TSerialPort {
 public:
     using TNotifyEvent = std::function<void(TSerialPort& sender)>;
     using TRxCharEvent = std::function<void(TSerialPort& sender, int32_t count)>;
-    using TErrorEvent = std::function<void(TSerialPort& sender, const std::string& errors)>;
+    using TErrorEvent = std::function<void(TSerialPort& sender, const TPortError& error)>;
 
     virtual ~TSerialPort() = default;
 

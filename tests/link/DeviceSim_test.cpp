@@ -311,7 +311,7 @@ TEST_F(SimHost, AVanishedAdapterGoesSilentAndItsPortNoLongerOpens) {
     scenario.Faults = {vanish};
     Start(scenario);
     std::vector<std::string> errors;
-    Port->OnError = [&](TSerialPort&, const std::string& text) { errors.push_back(text); };
+    Port->OnError = [&](TSerialPort&, const TPortError& e) { errors.push_back(e.Text); };
     EXPECT_EQ(Send({0x55}), Text("Varkon2", 7));
     EXPECT_TRUE(Send({0x63}).empty());
     EXPECT_TRUE(Model->Vanished());
@@ -399,7 +399,7 @@ TEST_F(SimHost, BytesAtAnotherRateAreLost) {
 TEST(SimPort, OpenAndDeviceNumberFollowTheContract) {
     TVirtualPump pump;
     std::vector<std::string> errors;
-    auto record = [&](TSerialPort&, const std::string& text) { errors.push_back(text); };
+    auto record = [&](TSerialPort&, const TPortError& e) { errors.push_back(e.Text); };
 
     TSimPort none(pump, nullptr);
     none.OnError = record;

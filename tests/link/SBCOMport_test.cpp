@@ -68,7 +68,7 @@ protected:
         Port.SetDeviceNumber(PortNumber);
         Port.OnOpen = [this](TSerialPort&) { Log.push_back("open"); };
         Port.OnClose = [this](TSerialPort&) { Log.push_back("close"); };
-        Port.OnError = [this](TSerialPort&, const std::string& text) { Errors.push_back(text); };
+        Port.OnError = [this](TSerialPort&, const TPortError& e) { Errors.push_back(e.Text); };
         Port.OnTxD = [this](TSerialPort&) { Log.push_back("tx"); };
         Port.OnRxD = [this](TSerialPort&, int32_t count) {
             Log.push_back("rx");
@@ -148,7 +148,7 @@ TEST_F(SBCOMport, SecondOpenOfTheSameDeviceIsBusy) {
     ASSERT_TRUE(Port.IsOpen());
     TSBCOMPort other(Pump);
     std::vector<std::string> otherErrors;
-    other.OnError = [&](TSerialPort&, const std::string& text) { otherErrors.push_back(text); };
+    other.OnError = [&](TSerialPort&, const TPortError& e) { otherErrors.push_back(e.Text); };
     other.DevicePathResolver = [this](uint8_t) { return Pty.SlavePath(); };
     other.SetDeviceNumber(1);
     other.Open();
@@ -169,7 +169,7 @@ TEST(SBCOMportAccess, DeniedOpenNamesThePathAndTheGroup) {
         TVirtualPump pump;  // the open fails before any thread would need a real pump
         TSBCOMPort port(pump);
         std::string error;
-        port.OnError = [&](TSerialPort&, const std::string& text) { error = text; };
+        port.OnError = [&](TSerialPort&, const TPortError& e) { error = e.Text; };
         port.DevicePathResolver = [&](uint8_t) { return std::string(path); };
         port.SetDeviceNumber(1);
         port.Open();

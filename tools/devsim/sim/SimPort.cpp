@@ -116,7 +116,7 @@ void TSimPort::Open() {
     Close();
     if (FDeviceNumber == 0) return;
     if (FDeviceMissing || (FModel && FModel->Vanished())) {
-        if (auto handler = OnError) handler(*this, cOpenFailed);
+        if (auto handler = OnError) handler(*this, TPortError{deNoDevice, 0, cOpenFailed});
         return;
     }
     FOpen = true;
@@ -213,7 +213,7 @@ void TSimPort::PurgeOut() {
 void TSimPort::SetDeviceNumber(uint8_t number) {
     if (number == FDeviceNumber) return;
     if (FOpen) {
-        if (auto handler = OnError) handler(*this, cNumberWhileOpen);
+        if (auto handler = OnError) handler(*this, TPortError{deWhileOpen, 0, cNumberWhileOpen});
         return;
     }
     FDeviceNumber = number;
