@@ -88,33 +88,66 @@ void TFormLife::FormShow() {
     FEngine.ControlsChanged();
 }
 
-bool TFormLife::FillPortList() {
+std::vector<std::string> TFormLife::PortItems() {
     std::vector<std::pair<int, std::string>> ports;
     for (const auto& name : FDiscovery.PortNames ? FDiscovery.PortNames()
                                                  : std::vector<std::string>{}) {
         const std::string port = Trim(name);
         if (const int number = ComNumber(port); number > 0) ports.emplace_back(number, port);
     }
+    if (ports.empty()) return {};
     // By number, so COM10 follows COM9.
     std::sort(ports.begin(), ports.end());
     ports.erase(std::unique(ports.begin(), ports.end()), ports.end());
-    if (ports.empty()) {
+    const auto friendly = FDiscovery.FriendlyNames ? FDiscovery.FriendlyNames()
+                                                   : std::vector<std::string>{};
+    std::vector<std::string> items;
+    for (const auto& port : ports) items.push_back(PortItem(port.second, friendly));
+    return items;
+}
+
+bool TFormLife::FillPortList() {
+    auto items = PortItems();
+    if (items.empty()) {
         ShowMessageBox("В системе нет свободных портов.", mbkError);
         FView.CloseWindow();
         return false;
     }
     auto& combo = Ports();
     const std::string remembered = Trim(combo.Text);
-    const auto friendly = FDiscovery.FriendlyNames ? FDiscovery.FriendlyNames()
-                                                   : std::vector<std::string>{};
-    combo.Items.clear();
-    for (const auto& port : ports) combo.Items.push_back(PortItem(port.second, friendly));
+    combo.Items = std::move(items);
     const auto found = std::find(combo.Items.begin(), combo.Items.end(), remembered);
     combo.Tag = found == combo.Items.end() ? -1 : int(found - combo.Items.begin());
     combo.ItemIndex = combo.Tag;
     combo.Text = remembered;
+    FListed = true;
     FEngine.ControlsChanged();
     return true;
+}
+
+void TFormLife::PortsChanged() {
+    if (!FListed) return;
+    FPortsStale = FEngine.State() != usIdle;
+    if (!FPortsStale) FollowPorts();
+}
+
+void TFormLife::RunWoundUp() {
+    if (FPortsStale) PortsChanged();
+}
+
+// The chosen port is found again by its number: a re-plugged adapter keeps its number (the port
+// map) while its item may read differently (another device path).
+void TFormLife::FollowPorts() {
+    auto& combo = Ports();
+    const int chosen = PortNumberOfItem(Trim(combo.Text));
+    combo.Items = PortItems();
+    const auto found = std::find_if(combo.Items.begin(), combo.Items.end(), [&](const auto& item) {
+        return PortNumberOfItem(item) == chosen;
+    });
+    combo.Tag = found == combo.Items.end() ? -1 : int(found - combo.Items.begin());
+    combo.ItemIndex = combo.Tag;
+    if (found != combo.Items.end()) combo.Text = *found;
+    FEngine.ControlsChanged();
 }
 
 uint8_t TFormLife::SelectedPortNumber() {

@@ -4,6 +4,13 @@
 // from port discovery, the port component told the number of the chosen item, the settings
 // written at the end.
 //
+// The list follows serial devices that come and go (PortsChanged, from the port monitor) while
+// the window is idle: the chosen port stays chosen while its number is listed, even when its
+// item reads differently; a chosen port that is gone stays shown, unchosen, and is chosen again
+// when it comes back under its number; an empty list says nothing (the box and the end of the
+// program belong to the first show only). Under a run the list does not change; it catches up
+// when the run has wound up (RunWoundUp).
+//
 // Port items read "(COM<n>) friendly name", or "(COM<n>)" when no device names the port. Port
 // names that are not COM<n> with n in 1..255 are left out of the list: no port number could
 // reach the port component for them. An item text without the "(COM<n>)" form (a hand-written
@@ -48,14 +55,23 @@ public:
     uint8_t SelectedPortNumber();
     // The operator (or a remote command) chose port item index.
     void CommComboBoxChange(int index);
+    // Serial devices came or went. Nothing before the first list, nor after it found no port.
+    void PortsChanged();
+    // The run has wound up to idle.
+    void RunWoundUp();
 
 private:
     TComboState& Ports() { return FEngine.Controls().CommComboBox; }
+    // The items for the ports present, by number; empty when there is none.
+    std::vector<std::string> PortItems();
+    void FollowPorts();
 
     TUpdateEngine& FEngine;
     TMainView& FView;
     TIniFile& FSettings;
     TPortDiscovery FDiscovery;
+    bool FListed = false;      // the first show found ports
+    bool FPortsStale = false;  // devices came or went under a run
 };
 
 }  // namespace kv

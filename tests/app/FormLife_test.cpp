@@ -133,6 +133,85 @@ TEST_F(TFormLifeTest, PortNumberFollowsTheChosenItem) {
     EXPECT_EQ(Port.DeviceNumber(), 3);
 }
 
+TEST_F(TFormLifeTest, WhileIdleTheListFollowsDevicesAndKeepsTheChosenPortByNumber) {
+    CreateAndShow();
+    Life->CommComboBoxChange(1);
+    const auto& ports = Controls().CommComboBox;
+    const struct {
+        const char* Name;
+        Strings PortNames;
+        Strings FriendlyNames;
+        Strings Items;
+        int ItemIndex;
+        std::string Text;
+    } steps[] = {
+        {.Name = "plugged, the chosen one re-plugged under another path",
+         .PortNames = {"COM1", "COM3", "COM33"},
+         .FriendlyNames = {"FT232R /dev/ttyUSB0 (COM33)", "USB Serial Port /dev/ttyUSB1 (COM3)"},
+         .Items = {"(COM1)", "(COM3) USB Serial Port /dev/ttyUSB1", "(COM33) FT232R /dev/ttyUSB0"},
+         .ItemIndex = 1,
+         .Text = "(COM3) USB Serial Port /dev/ttyUSB1"},
+        {.Name = "the chosen one pulled: shown, not chosen",
+         .PortNames = {"COM33", "COM1"},
+         .FriendlyNames = {"FT232R /dev/ttyUSB0 (COM33)"},
+         .Items = {"(COM1)", "(COM33) FT232R /dev/ttyUSB0"},
+         .ItemIndex = -1,
+         .Text = "(COM3) USB Serial Port /dev/ttyUSB1"},
+        {.Name = "every port pulled",
+         .PortNames = {},
+         .FriendlyNames = {},
+         .Items = {},
+         .ItemIndex = -1,
+         .Text = "(COM3) USB Serial Port /dev/ttyUSB1"},
+        {.Name = "the chosen one back",
+         .PortNames = {"COM3"},
+         .FriendlyNames = {"USB Serial Port /dev/ttyUSB0 (COM3)"},
+         .Items = {"(COM3) USB Serial Port /dev/ttyUSB0"},
+         .ItemIndex = 0,
+         .Text = "(COM3) USB Serial Port /dev/ttyUSB0"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.Name);
+        PortNames = step.PortNames;
+        FriendlyNames = step.FriendlyNames;
+        Life->PortsChanged();
+        EXPECT_EQ(ports.Items, step.Items);
+        EXPECT_EQ(ports.ItemIndex, step.ItemIndex);
+        EXPECT_EQ(ports.Text, step.Text);
+        EXPECT_EQ(Port.DeviceNumber(), 3);
+    }
+    EXPECT_TRUE(Boxes.empty());
+    EXPECT_EQ(View.CloseRequests, 0);
+}
+
+TEST_F(TFormLifeTest, UnderARunTheListWaitsForTheWindUp) {
+    WriteIni("[УСТРОЙСТВО]\nНомер=7\nФайл=" + WriteDat("ok.dat", 0, 1, 7) + "\n");
+    CreateAndShow();
+    Engine->WriteButtonClick();
+    ASSERT_NE(Engine->State(), usIdle);
+    PortNames = {"COM1", "COM3", "COM33"};
+    Life->PortsChanged();
+    EXPECT_EQ(Controls().CommComboBox.Items.size(), 2u);
+    Pump.AdvanceBy(60000);  // no adapter answers: the run ends in its box and winds up
+    ASSERT_EQ(Engine->State(), usIdle);
+    Life->RunWoundUp();
+    EXPECT_EQ(Controls().CommComboBox.Items,
+              (Strings{"(COM1)", "(COM3) USB Serial Port", "(COM33)"}));
+    EXPECT_EQ(Controls().CommComboBox.ItemIndex, 0);
+}
+
+TEST_F(TFormLifeTest, NoDeviceNewsBeforeTheFirstListOrAfterItFoundNoPort) {
+    Create();
+    Life->FormCreate();
+    Life->PortsChanged();
+    EXPECT_TRUE(Controls().CommComboBox.Items.empty());
+    PortNames.clear();
+    Life->FormShow();
+    PortNames = {"COM1"};
+    Life->PortsChanged();
+    EXPECT_TRUE(Controls().CommComboBox.Items.empty()) << "the program is ending";
+}
+
 TEST_F(TFormLifeTest, SettingsThatCannotBeWrittenAreReportedAndTheEndGoesOn) {
     IniPath = Folder + "/no-such-folder/kalvera-update.ini";
     CreateAndShow();
