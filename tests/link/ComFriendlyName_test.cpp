@@ -2,98 +2,17 @@
 #include "link/ComFriendlyName.h"
 #include "link/PortMap.h"
 #include "platform/IniFile.h"
-#include "tests/support/TempDir.h"
+#include "tests/support/FakeSerialTree.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
-#include <unistd.h>
 
 using namespace kv;
-namespace fs = std::filesystem;
+using kv::test::TFakeSerialTree;
+using kv::test::TPty;
 
 namespace {
-
-// A sysfs tree with tty class links, USB devices with their strings, /dev nodes and by-id links.
-class TFakeTree {
-public:
-    TFakeTree() {
-        FRoot = FTemp.Path();
-        Paths.SysClassTty = (FRoot / "sys/class/tty").string();
-        Paths.Dev = (FRoot / "dev").string();
-        Paths.ById = (FRoot / "dev/serial/by-id").string();
-        fs::create_directories(Paths.SysClassTty);
-        fs::create_directories(Paths.ById);
-    }
-
-    // An on-board UART; type 0 is a placeholder slot without hardware.
-    void AddUart(const std::string& name, const std::string& type) {
-        const fs::path dev = FRoot / "sys/devices/platform/serial8250" / name;
-        const fs::path tty = dev / "tty" / name;
-        fs::create_directories(tty);
-        Write(tty / "type", type + "\n");
-        fs::create_directory_symlink(dev, tty / "device");
-        Link(name, tty);
-    }
-
-    // A USB adapter port under the USB device that carries the product strings.
-    void AddUsb(const std::string& name, const std::string& usbDevice, const std::string& product,
-                const std::string& maker, const std::string& byId) {
-        const fs::path usb = FRoot / "sys/devices/pci0000:00/usb1" / usbDevice;
-        const fs::path port = usb / (usbDevice + ":1.0") / name;
-        const fs::path tty = port / "tty" / name;
-        fs::create_directories(tty);
-        Write(usb / "product", product + "\n");
-        Write(usb / "manufacturer", maker + "\n");
-        fs::create_directory_symlink(port, tty / "device");
-        Link(name, tty);
-        if (!byId.empty()) fs::create_symlink("../../" + name, fs::path(Paths.ById) / byId);
-    }
-
-    // A virtual console: a tty without a device.
-    void AddVirtual(const std::string& name) {
-        const fs::path tty = FRoot / "sys/devices/virtual/tty" / name;
-        fs::create_directories(tty);
-        Link(name, tty);
-    }
-
-    // The kernel's consoles as console/active lists them; a UART's own console attribute.
-    void SetActiveConsoles(const std::string& names) {
-        fs::create_directories(fs::path(Paths.SysClassTty) / "console");
-        Write(fs::path(Paths.SysClassTty) / "console/active", names + "\n");
-    }
-    void MarkConsole(const std::string& name) {
-        Write(fs::path(Paths.SysClassTty) / name / "console", "Y\n");
-    }
-    void RemoveNode(const std::string& name) { fs::remove(Dev(name)); }
-    // The node becomes a character device the test can open: a link to a pseudo-terminal.
-    void NodeToPty(const std::string& name, const std::string& pty) {
-        RemoveNode(name);
-        fs::create_symlink(pty, Dev(name));
-    }
-
-    void Unplug(const std::string& name, const std::string& byId) {
-        fs::remove(fs::path(Paths.SysClassTty) / name);
-        if (!byId.empty()) fs::remove(fs::path(Paths.ById) / byId);
-    }
-
-    std::string Dev(const std::string& name) const { return Paths.Dev + "/" + name; }
-    std::string IniPath() const { return (FRoot / "kalvera.ini").string(); }
-
-    TSerialPaths Paths;
-
-private:
-    static void Write(const fs::path& file, const std::string& text) { std::ofstream(file) << text; }
-    void Link(const std::string& name, const fs::path& tty) {
-        fs::create_directory_symlink(tty, fs::path(Paths.SysClassTty) / name);
-        std::ofstream(fs::path(Paths.Dev) / name);
-    }
-    kv::test::TTempDir FTemp{"kv-sysfs"};
-    fs::path FRoot;
-};
 
 std::vector<std::string> FriendlyNames(TPortMap& map, const TSerialPaths& paths) {
     std::vector<TDevice> devices;
@@ -109,25 +28,10 @@ std::vector<std::string> FriendlyNames(TPortMap& map, const TSerialPaths& paths)
 
 const std::string FtdiId = "usb-FTDI_FT232R_USB_UART_A1B2C3-if00-port0";
 
-// A pseudo-terminal's slave, open for the test's life.
-class TPty {
-public:
-    TPty() : FMaster(posix_openpt(O_RDWR | O_NOCTTY)) {
-        if (FMaster >= 0 && grantpt(FMaster) == 0 && unlockpt(FMaster) == 0) Path = ptsname(FMaster);
-    }
-    ~TPty() {
-        if (FMaster >= 0) close(FMaster);
-    }
-    std::string Path;
-
-private:
-    int FMaster;
-};
-
 }  // namespace
 
 TEST(ComFriendlyName, PortNamesSortAsTextAndLeavePlaceholdersOut) {
-    TFakeTree tree;
+    TFakeSerialTree tree;
     tree.AddUart("ttyS0", "4");
     tree.AddUart("ttyS1", "4");
     tree.AddUart("ttyS2", "0");  // no UART behind it
@@ -141,7 +45,7 @@ TEST(ComFriendlyName, PortNamesSortAsTextAndLeavePlaceholdersOut) {
 }
 
 TEST(ComFriendlyName, ConsolesAndPortsWithoutANodeAreLeftOut) {
-    TFakeTree tree;
+    TFakeSerialTree tree;
     tree.AddUart("ttyS0", "4");
     tree.AddUart("ttyS1", "4");
     tree.AddUart("ttyS3", "4");
@@ -162,7 +66,7 @@ TEST(ComFriendlyName, ConsolesAndPortsWithoutANodeAreLeftOut) {
 }
 
 TEST(ComFriendlyName, AnEntryNamingTheConsoleDoesNotBringItBack) {
-    TFakeTree tree;
+    TFakeSerialTree tree;
     tree.AddUart("ttyS0", "4");
     TPty pty;
     ASSERT_FALSE(pty.Path.empty());
@@ -182,7 +86,7 @@ TEST(ComFriendlyName, AnEntryNamingTheConsoleDoesNotBringItBack) {
 }
 
 TEST(ComFriendlyName, FriendlyNamesCarryModelPathAndPortNumber) {
-    TFakeTree tree;
+    TFakeSerialTree tree;
     tree.AddUart("ttyS0", "4");
     tree.AddUsb("ttyUSB0", "1-1", "FT232R USB UART", "FTDI", FtdiId);
     tree.AddUsb("ttyACM0", "1-2", "Kalvera Programmer", "", "");
@@ -197,7 +101,7 @@ TEST(ComFriendlyName, FriendlyNamesCarryModelPathAndPortNumber) {
 }
 
 TEST(ComFriendlyName, MapKeepsTheNumberOfAnAdapterAcrossARePlug) {
-    TFakeTree tree;
+    TFakeSerialTree tree;
     tree.AddUsb("ttyUSB0", "1-1", "FT232R USB UART", "FTDI", FtdiId);
     {
         TIniFile ini(tree.IniPath());
@@ -220,7 +124,7 @@ TEST(ComFriendlyName, MapKeepsTheNumberOfAnAdapterAcrossARePlug) {
 }
 
 TEST(ComFriendlyName, SettingsEntriesWinAndNameAPseudoTerminal) {
-    TFakeTree tree;
+    TFakeSerialTree tree;
     tree.AddUart("ttyS0", "4");
     const TPty terminal;
     ASSERT_FALSE(terminal.Path.empty());

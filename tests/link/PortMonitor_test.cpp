@@ -1,15 +1,13 @@
 // The port monitor's folder source on a temporary folder of links to pseudo-terminals: events
 // arrive through the descriptor alone, which stays quiet while nothing happens.
 #include "link/PortMonitor.h"
-#include "tests/support/TempDir.h"
+#include "tests/support/FakeSerialTree.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <poll.h>
-#include <unistd.h>
 
 using namespace kv;
 namespace fs = std::filesystem;
@@ -20,14 +18,7 @@ constexpr int EventWaitMs = 5000;
 
 class TPortMonitorTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        FMaster = posix_openpt(O_RDWR | O_NOCTTY);
-        ASSERT_GE(FMaster, 0);
-        ASSERT_EQ(grantpt(FMaster), 0);
-        ASSERT_EQ(unlockpt(FMaster), 0);
-        Pty = ptsname(FMaster);
-    }
-    void TearDown() override { close(FMaster); }
+    void SetUp() override { ASSERT_FALSE(FPty.Path.empty()); }
 
     // Blocks in poll() until count events came (one change may take several wake-ups), or
     // nothing more comes.
@@ -44,13 +35,12 @@ protected:
         pollfd p{monitor.Handle(), POLLIN, 0};
         return poll(&p, 1, 0) == 0;
     }
-    void Plug(const fs::path& link) const { fs::create_symlink(Pty, link); }
+    void Plug(const fs::path& link) const { fs::create_symlink(FPty.Path, link); }
 
     test::TTempDir Temp{"kv-monitor"};
-    std::string Pty;
 
 private:
-    int FMaster = -1;
+    test::TPty FPty;
 };
 
 }  // namespace
