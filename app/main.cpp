@@ -90,6 +90,12 @@ int main(int argc, char** argv) {
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &window,
                      [&window](QSessionManager&) { window.CloseWindow(); });
 
+    // A port list that does not follow the adapter is still a port list.
+    std::string monitorError;
+    if (!ports.Follow([&life] { life.PortsChanged(); }, monitorError))
+        std::cerr << "kalvera-update: the port list will not follow devices: " << monitorError
+                  << '\n';
+
     life.FormCreate();
     window.show();
     app.exec();
