@@ -25,7 +25,7 @@ TDeviceError Translate(int error) {
     }
 }
 
-TPortError Failure(int error) { return {Translate(error), error}; }
+TPortError Failure(int error) { return {Translate(error), error, {}}; }
 
 bool Interrupted(int result) { return result < 0 && errno == EINTR; }
 
@@ -67,9 +67,9 @@ TPortError TTtyDevice::Open(const std::string& path, termios& found) {
     const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return Failure(errno);
     struct stat st {};
-    TPortError error{deNone};
+    TPortError error{deNone, 0, {}};
     if (fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode) || tcgetattr(fd, &found) != 0)
-        error = {deNotTty, ENOTTY};
+        error = {deNotTty, ENOTTY, {}};
     else if (flock(fd, LOCK_EX | LOCK_NB) != 0 || ioctl(fd, TIOCEXCL) != 0)
         error = Failure(errno);
     if (error.Code != deNone) {

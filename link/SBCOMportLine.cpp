@@ -18,7 +18,7 @@ std::string OpenFailureText(TDeviceError error, const std::string& path) {
 
 bool TCustomComm::OpenDevice() {
     const std::string path = DevicePath();
-    const TPortError error = path.empty() ? TPortError{deNoDevice} : FDevice.Open(path, FSavedConfig);
+    const TPortError error = path.empty() ? TPortError{deNoDevice, 0, {}} : FDevice.Open(path, FSavedConfig);
     if (error.Code != deNone) {
         ReportError(error.Code, OpenFailureText(error.Code, path), error.Errno);
         return false;

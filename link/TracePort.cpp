@@ -19,9 +19,9 @@ TTracePort::TTracePort(TSerialPort& inner, TTraceLog& log) : FInner(inner), FLog
     FInner.OnClose = [this](TSerialPort&) {
         if (auto handler = OnClose) handler(*this);
     };
-    FInner.OnError = [this](TSerialPort&, const std::string& text) {
-        FLog.Event("error " + text);
-        if (auto handler = OnError) handler(*this, text);
+    FInner.OnError = [this](TSerialPort&, const TPortError& error) {
+        FLog.Event("error " + error.Text);
+        if (auto handler = OnError) handler(*this, error);
     };
 }
 
