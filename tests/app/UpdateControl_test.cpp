@@ -182,14 +182,16 @@ TEST_F(UpdateControl, SilentDeviceWhileWritingWaitsForTheOperator) {
 }
 
 TEST_F(UpdateControl, CancelInEachState) {
-    // Identified: one reset command.
+    // Identified: one reset command; its reply is purged with whatever came behind it.
     RunToDecision();
     const size_t before = Port().Writes.size();
+    const int purgedBefore = Port().PurgeInCount;
     Engine().CancelButtonClick();
     EXPECT_EQ(Engine().State(), usReset);
     ASSERT_EQ(Port().Writes.size(), before + 1);
     EXPECT_EQ(Port().Writes.back().Bytes, TBytes{0x57});
     ASSERT_TRUE(Rig.RunToIdle());
+    EXPECT_EQ(Port().PurgeInCount, purgedBefore + 1);
     ExpectIdleLook();
 
     // Writing: queues purged, nothing sent, the run waits for the device's next byte.
@@ -208,6 +210,7 @@ TEST_F(UpdateControl, CancelInEachState) {
     Port().Reply({0x06});  // the device speaks again: sign-off answered, reset follows
     ASSERT_TRUE(Rig.RunToIdle());
     EXPECT_EQ(Port().Writes.back().Bytes, TBytes{0x57});
+    EXPECT_EQ(Rig.Controls().ProgressPosition, 1u);  // the reset is no block
     ExpectIdleLook();
     EXPECT_TRUE(Rig.Boxes.Boxes.empty());
 }
@@ -238,6 +241,59 @@ TEST_F(UpdateControl, CloseRequestSignsOffFirstThenCloses) {
     ASSERT_TRUE(rig.Pump.RunUntil([&] { return rig.View.Closed; }, 5000));
     EXPECT_EQ(rig.Pump.Now() - asked, 1200u);
     EXPECT_TRUE(rig.Engine().KRFormCloseQuery());
+}
+
+// Cancel while the handler settles on a block's acknowledgement purges it: the sign-off state
+// then finds nothing to read and polls four times, each pause set by the line rate.
+TEST_F(UpdateControl, ReplyReadingPollsByLineRate) {
+    const std::pair<int, uint64_t> cases[] = {{0, 50}, {3, 30}, {4, 25}};  // rate item, poll ms
+    for (const auto& [rateItem, pollMs] : cases) {
+        SCOPED_TRACE(rateItem);
+        Rig.SelectRateItem(rateItem);
+        RunToDecision();
+        Device.Mute = [&](const TBytes& w) {
+            if (w.size() == 258) Rig.Pump.Post([&] { Engine().CancelButtonClick(); }, 20);
+            return false;
+        };
+        Engine().WriteButtonClick();
+        const uint64_t ackAt = Port().Writes.back().AtMs + Device.DelayMs;
+        ASSERT_TRUE(Rig.Pump.RunUntil([&] { return Engine().WindUpPending(); }, 5000));
+        EXPECT_EQ(Rig.Pump.Now() - ackAt, 50 + 4 * pollMs);
+        Device.Mute = [](const TBytes&) { return false; };
+        ASSERT_TRUE(Rig.RunToIdle());
+    }
+}
+
+// The acknowledgement of a block is awaited 2500 ms after a frame (258 or 260 bytes) and
+// 4500 ms after a block packet.
+TEST(UpdateAckTimeOut, ByBlockShape) {
+    struct TCase {
+        int Kind;
+        uint8_t Family;
+        size_t BlockSize;
+        uint64_t TimeOutMs;
+    };
+    const TCase cases[] = {{0, 6, 258, 2500}, {9, 17, 260, 2500}, {19, 40, 2057, 4500}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Kind);
+        TEngineRig rig;
+        rig.SetKind(c.Kind);
+        rig.ChooseFile(MakeFirmwareHeader(0, 1, 7), Pattern(2048));
+        rig.Script().Respond = [&](const TBytes& w) {
+            if (w == TBytes{0x55}) rig.Script().Reply(NameBytes("Varkon+"), 5);
+            if (w == TBytes{0x88, 0x80} || w == TBytes{0x02})
+                rig.Script().Reply({0, 0, 0, c.Family, 0x01, 0x05, 0, 0}, 5);
+        };
+        rig.Engine().WriteButtonClick();
+        if (c.Family == 17) rig.Script().Reply({0x01}, 300);
+        ASSERT_TRUE(rig.Pump.RunUntil([&] { return rig.Controls().WriteButton.Enabled; }, 10000));
+        rig.Engine().WriteButtonClick();
+        ASSERT_TRUE(rig.Pump.RunUntil([&] { return !rig.Boxes.Boxes.empty(); }, 10000));
+        const auto& block = rig.Script().Writes.back();
+        EXPECT_EQ(block.Bytes.size(), c.BlockSize);
+        EXPECT_EQ(rig.Boxes.Boxes[0].Text, cNoReply);
+        EXPECT_EQ(rig.Boxes.Boxes[0].AtMs - block.AtMs, c.TimeOutMs);
+    }
 }
 
 TEST_F(UpdateControl, ExitEndsWithoutAWordToTheDevice) {
@@ -367,18 +423,33 @@ TEST_F(UpdateControl, CancelBeforeTheRateSwitch) {
     ExpectIdleLook();
 }
 
-// The adapter refuses the device type.
-TEST_F(UpdateControl, DeviceTypeRefused) {
-    Device.Mute = [&](const TBytes& w) {
-        if (w != TBytes{0x61}) return false;
-        Port().Reply({0x15});
-        return true;
+// The adapter refuses the device type; the reply to the sign-off decides whether the reset
+// follows (only 0x06 and 0x15 ask for it).
+TEST_F(UpdateControl, DeviceTypeRefusedThenSignOff) {
+    const std::pair<uint8_t, TBytes> cases[] = {
+        {0x06, {0x55, 0x61, 0x57, 0x57}},
+        {0x15, {0x55, 0x61, 0x57, 0x57}},
+        {0x16, {0x55, 0x61, 0x57}},
+        {0x42, {0x55, 0x61, 0x57}},
     };
-    Engine().WriteButtonClick();
-    ASSERT_TRUE(Rig.RunToIdle());
-    EXPECT_EQ(Rig.Boxes.Texts(), std::vector<std::string>{"Тип устройства не установлен."});
-    EXPECT_EQ(Commands(), (TBytes{0x55, 0x61, 0x57, 0x57}));
-    ExpectIdleLook();
+    for (const auto& [signOffReply, commands] : cases) {
+        SCOPED_TRACE(int(signOffReply));
+        Port().Writes.clear();
+        Rig.Boxes.Boxes.clear();
+        bool signedOff = false;
+        Device.Mute = [&](const TBytes& w) {
+            if (w == TBytes{0x61}) Port().Reply({0x15});
+            else if (w == TBytes{0x57} && !signedOff) Port().Reply({signOffReply});
+            else return false;
+            signedOff = w == TBytes{0x57};
+            return true;
+        };
+        Engine().WriteButtonClick();
+        ASSERT_TRUE(Rig.RunToIdle());
+        EXPECT_EQ(Rig.Boxes.Texts(), std::vector<std::string>{"Тип устройства не установлен."});
+        EXPECT_EQ(Commands(), commands);
+        ExpectIdleLook();
+    }
 }
 
 TEST_F(UpdateControl, ExitInsideAHandlerClosesAfterIt) {

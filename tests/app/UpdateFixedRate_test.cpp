@@ -64,6 +64,25 @@ TEST(UpdateFixedRate, CancelEndsAtOnceAndClosesTheWindow) {
     EXPECT_TRUE(rig.Boxes.Boxes.empty());
 }
 
+// A close request in the middle of a fixed-rate run is granted at once, without a word to the
+// device.
+TEST(UpdateFixedRate, CloseRequestIsNeverRefused) {
+    const std::pair<int, TSimScenario> cases[] = {
+        {9, Scenario("", 17)}, {13, Scenario("", 53)}, {19, Scenario("Varkon+", 40)}};
+    for (const auto& [kind, scenario] : cases) {
+        SCOPED_TRACE(kind);
+        TEngineRig rig(scenario);
+        rig.SetKind(kind);
+        rig.ChooseFile(MakeFirmwareHeader(0, 1, 7), Pattern(2048));
+        rig.Engine().WriteButtonClick();
+        ASSERT_TRUE(rig.Pump.RunUntil([&] { return rig.Controls().WriteButton.Enabled; }, 10000));
+        const size_t heard = rig.Model->HostLog().size();
+        EXPECT_TRUE(rig.Engine().KRFormCloseQuery());
+        rig.Pump.AdvanceBy(2000);
+        EXPECT_EQ(rig.Model->HostLog().size(), heard);
+    }
+}
+
 // The directly attached families know no sign-off: every refusal is one box, the wind-up and
 // the closed window; no 0x57 goes out.
 TEST(UpdateFixedRate, DirectFamilyRefusals) {
