@@ -33,7 +33,8 @@
 // and every callback it calls have returned; callbacks therefore run on the UI thread, one at a
 // time, whenever it processes messages. Close waits for the thread while running its pending
 // hand-overs (TMessagePump::CheckSynchronize); called from inside a callback, it stops the thread
-// without waiting and reaps it later, so it never dead-locks.
+// without waiting and reaps it later, so it never dead-locks. Open called from a callback that
+// runs inside Close's wait is carried out when that Close has finished (after its OnClose).
 
 #include "link/CommConfig.h"
 #include "link/SBCOMportDevice.h"
@@ -142,7 +143,7 @@ protected:
 
     TMessagePump& FPump;
     TTtyDevice FDevice;
-    TWakeEvent FWake;  // wakes the event thread: stop, output queued, input taken
+    TWakeEvent FWake;  // wakes the event thread: stop, output queued
     mutable std::recursive_mutex FLock;
     std::atomic<bool> FVanished{false};
     std::atomic<uint8_t> FRxThreshold{0};
@@ -219,6 +220,8 @@ private:
     // Threads stopped from inside one of their own hand-overs, joined once they have ended.
     std::vector<std::unique_ptr<TCommEventThread>> FRetired;
     bool FClosing = false;
+    bool FReopen = false;  // Open was asked for while Close was running
+    bool FDestroying = false;
     int FDispatchDepth = 0;
 };
 

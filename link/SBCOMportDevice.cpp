@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <linux/serial.h>
 #include <poll.h>
+#include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -77,6 +78,7 @@ TPortError TTtyDevice::Open(const std::string& path, termios& found) {
         return error;
     }
     FFd = fd;
+    FUnsupported = 0;
     return error;
 }
 
@@ -105,9 +107,15 @@ std::optional<uint32_t> TTtyDevice::OutQue() const {
     return static_cast<uint32_t>(n);
 }
 
+bool TTtyDevice::Refused(TUnsupported request) const {
+    if (errno == ENOTTY || errno == EINVAL) FUnsupported |= request;
+    return false;
+}
+
 bool TTtyDevice::TransmitterEmpty() const {
     unsigned int lsr = 0;
-    if (ioctl(FFd, TIOCSERGETLSR, &lsr) != 0) return true;
+    if (!Supported(unLsr)) return true;
+    if (ioctl(FFd, TIOCSERGETLSR, &lsr) != 0) return !Refused(unLsr);
     return (lsr & TIOCSER_TEMT) != 0;
 }
 
@@ -125,14 +133,16 @@ bool TTtyDevice::ResumeOutput(bool on) const { return tcflow(FFd, on ? TCOON : T
 
 std::optional<TModemLines> TTtyDevice::ModemLines() const {
     int bits = 0;
-    if (ioctl(FFd, TIOCMGET, &bits) != 0) return std::nullopt;
+    if (!Supported(unModem)) return std::nullopt;
+    if (ioctl(FFd, TIOCMGET, &bits) != 0 && !Refused(unModem)) return std::nullopt;
     return TModemLines{(bits & TIOCM_CTS) != 0, (bits & TIOCM_DSR) != 0,
                        (bits & TIOCM_CAR) != 0, (bits & TIOCM_RNG) != 0};
 }
 
 std::optional<TLineCounters> TTtyDevice::Counters() const {
     serial_icounter_struct c{};
-    if (ioctl(FFd, TIOCGICOUNT, &c) != 0) return std::nullopt;
+    if (!Supported(unCounters)) return std::nullopt;
+    if (ioctl(FFd, TIOCGICOUNT, &c) != 0 && !Refused(unCounters)) return std::nullopt;
     auto u = [](int v) { return static_cast<uint32_t>(v); };
     return TLineCounters{u(c.frame), u(c.overrun), u(c.parity), u(c.brk), u(c.buf_overrun)};
 }
@@ -160,15 +170,36 @@ TWaitResult TTtyDevice::WaitWritable(int timeoutMs) const {
     return Wait(FFd, POLLOUT, timeoutMs);
 }
 
-TTtyDevice::TEventWait TTtyDevice::WaitEvent(bool wantInput, const TWakeEvent& wake,
-                                             int timeoutMs) const {
-    pollfd p[2] = {{FFd, static_cast<short>(wantInput ? POLLIN : 0), 0},
-                   {wake.Handle(), POLLIN, 0}};
-    int r;
-    while (Interrupted(r = poll(p, 2, timeoutMs))) {
+TEventPoll::~TEventPoll() {
+    if (FFd >= 0) close(FFd);
+}
+
+bool TEventPoll::Watch(const TTtyDevice& device, const TWakeEvent& wake) {
+    FFd = epoll_create1(EPOLL_CLOEXEC);
+    FWakeFd = wake.Handle();
+    epoll_event input{EPOLLIN | EPOLLET, {.fd = device.Handle()}};
+    epoll_event woken{EPOLLIN, {.fd = FWakeFd}};
+    return FFd >= 0 && epoll_ctl(FFd, EPOLL_CTL_ADD, device.Handle(), &input) == 0 &&
+           epoll_ctl(FFd, EPOLL_CTL_ADD, FWakeFd, &woken) == 0;
+}
+
+TEventPoll::TResult TEventPoll::Wait(int timeoutMs) const {
+    epoll_event events[2];
+    int n;
+    while (Interrupted(n = epoll_wait(FFd, events, 2, timeoutMs))) {
     }
-    const bool gone = r < 0 || (p[0].revents & (POLLHUP | POLLERR | POLLNVAL));
-    return {(p[0].revents & POLLIN) != 0, gone};
+    TResult result;
+    result.Gone = n < 0;
+    for (int i = 0; i < n; ++i) {
+        const uint32_t e = events[i].events;
+        if (events[i].data.fd == FWakeFd) {
+            result.Woken = true;
+        } else {
+            result.Input = (e & EPOLLIN) != 0;
+            result.Gone = result.Gone || (e & (EPOLLHUP | EPOLLERR)) != 0;
+        }
+    }
+    return result;
 }
 
 }  // namespace kv

@@ -10,6 +10,7 @@
 #include "link/CommConfig.h"
 #include "link/SerialPort.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -30,7 +31,7 @@ struct TIoResult {
 
 enum TWaitResult : uint8_t { wrReady, wrTimeout, wrGone };
 
-// A wake-up signal another thread can give to a thread blocked in TTtyDevice::WaitEvent.
+// A wake-up signal another thread can give to a thread blocked in TEventPoll::Wait.
 class TWakeEvent {
 public:
     TWakeEvent();
@@ -84,16 +85,44 @@ public:
     TIoResult Write(const void* buffer, size_t count) const;
     TWaitResult WaitReadable(int timeoutMs) const;
     TWaitResult WaitWritable(int timeoutMs) const;
-    // Blocks until input waits (only when wantInput), the wake event is signalled, the device
-    // goes away or timeoutMs passes (-1: no limit). A failing wait counts as gone.
-    struct TEventWait {
-        bool Input = false;  // the device has input waiting
-        bool Gone = false;
+
+private:
+    // Requests the driver has answered with "not supported": not asked again until the next
+    // Open, so a device without modem lines or error counters costs no calls per event.
+    enum TUnsupported : uint8_t { unLsr = 1, unCounters = 2, unModem = 4 };
+    bool Supported(TUnsupported request) const { return (FUnsupported & request) == 0; }
+    // Remembers request as unsupported when the failed call says so; returns false.
+    bool Refused(TUnsupported request) const;
+
+    int FFd = -1;
+    mutable std::atomic<uint8_t> FUnsupported{0};
+};
+
+// Waits for what the event thread reacts to: new input on a device, the wake event, the device
+// going away, a time-out. Input is edge-triggered: bytes once reported do not wake the wait again
+// while they lie unread, only new ones do, so the line settings never need re-arming and unread
+// input costs no calls.
+class TEventPoll {
+public:
+    TEventPoll() = default;
+    ~TEventPoll();
+    TEventPoll(const TEventPoll&) = delete;
+    TEventPoll& operator=(const TEventPoll&) = delete;
+
+    // False when the wait cannot be set up.
+    bool Watch(const TTtyDevice& device, const TWakeEvent& wake);
+
+    struct TResult {
+        bool Input = false;  // new bytes came since the last wait
+        bool Woken = false;  // the wake event was signalled (and is left set)
+        bool Gone = false;   // the device went away, or the wait failed
     };
-    TEventWait WaitEvent(bool wantInput, const TWakeEvent& wake, int timeoutMs) const;
+    // timeoutMs -1: no limit.
+    TResult Wait(int timeoutMs) const;
 
 private:
     int FFd = -1;
+    int FWakeFd = -1;
 };
 
 }  // namespace kv

@@ -70,10 +70,7 @@ size_t TSBCOMPort::Receive(uint8_t* data, size_t count) {
         const TWaitResult w = FDevice.WaitReadable(static_cast<int>(wait));
         if (w == wrGone || (w == wrTimeout && byInterval)) break;
     }
-    if (got > 0) {
-        FConsumed += got;
-        WakeEventThread();
-    }
+    FConsumed += got;
     return got;
 }
 

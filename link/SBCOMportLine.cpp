@@ -1,15 +1,31 @@
 // TCustomComm: the device itself — opening, line configuration, queues and modem lines.
 #include "link/SBCOMport.h"
+#include "link/SBCOMportDiagnosis.h"
 #include "link/SBCOMportTexts.h"
 
 namespace kv {
 
 namespace {
 
+std::string AccessText(const std::string& path) {
+    const auto access = NodeAccess(path);
+    if (access && access->GroupMayUse)
+        return port_texts::AccessDenied(path, access->Group, access->User);
+    return port_texts::AccessClosed(path, access ? access->Group : std::string());
+}
+
+std::string BusyText(const std::string& path) {
+    if (const auto holder = NodeHolder(path))
+        return port_texts::Busy(path, holder->Command, holder->Pid);
+    return port_texts::BusyUnknown(path);
+}
+
 std::string OpenFailureText(TDeviceError error, const std::string& path) {
+    if (path.empty()) return port_texts::BadHandle;
     switch (error) {
-        case deAccess: return port_texts::AccessDenied(path);
-        case deBusy: return port_texts::Busy(path);
+        case deAccess: return AccessText(path);
+        case deBusy: return BusyText(path);
+        case deNoDevice: return port_texts::Missing(path);
         default: return port_texts::BadHandle;
     }
 }
@@ -98,7 +114,6 @@ void TCustomComm::PurgeInput() {
     std::lock_guard<std::recursive_mutex> lock(FLock);
     FConsumed += FDevice.InQue().value_or(0);
     FDevice.FlushInput();
-    WakeEventThread();
 }
 
 uint32_t TCustomComm::InQueCount() {

@@ -4,6 +4,7 @@
 #include "link/SBCOMportThread.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace kv {
 
@@ -16,6 +17,7 @@ constexpr uint32_t JoinSliceMs = 2;
 TSBCOMPort::TSBCOMPort(TMessagePump& pump) : TCustomComm(pump) {}
 
 TSBCOMPort::~TSBCOMPort() {
+    FDestroying = true;
     Close();
     ReapRetired(true);
 }
@@ -26,7 +28,14 @@ void TSBCOMPort::SetMonitorEvents(TCommEventType events) {
 }
 
 void TSBCOMPort::Open() {
+    if (FClosing) {
+        // From a callback that runs inside Close's wait for the event thread: that thread waits
+        // for the callback to return, so the open follows once Close is done.
+        FReopen = !FDestroying;
+        return;
+    }
     Close();
+    if (IsOpen()) return;  // a callback of that Close has opened it already
     ReapRetired(false);
     if (DeviceNumber() == 0 || !OpenDevice()) return;
     bool ready = StartThread();
@@ -66,6 +75,7 @@ void TSBCOMPort::Close() {
     CloseDevice();
     FClosing = false;
     Fire(OnClose);
+    if (std::exchange(FReopen, false)) Open();
 }
 
 bool TSBCOMPort::StartThread() {

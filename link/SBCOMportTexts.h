@@ -26,14 +26,36 @@ inline constexpr const char* XonFailed = "Ошибка установки \"XOn\
 inline constexpr const char* XoffFailed = "Ошибка установки \"XOff\"";
 inline constexpr const char* Vanished = "Порт недоступен: устройство отключено";
 
-inline std::string AccessDenied(const std::string& path) {
-    return "Порт не открыт!\r\nНет доступа к " + path +
-           ".\r\nВключите пользователя в группу dialout\r\nи войдите в систему заново.";
+// No permission, the node's group may use it: the remedy is to join that group.
+inline std::string AccessDenied(const std::string& path, const std::string& group,
+                                const std::string& user) {
+    return "Порт не открыт!\r\nНет доступа к " + path + ".\r\nУстройство принадлежит группе " +
+           group + ".\r\nВключите пользователя в эту группу:\r\nsudo usermod -aG " + group + " " +
+           user + "\r\nи войдите в систему заново.";
 }
 
-inline std::string Busy(const std::string& path) {
+// No permission, and the node's mode shuts out its group as well (or it cannot be read).
+inline std::string AccessClosed(const std::string& path, const std::string& group) {
+    return "Порт не открыт!\r\nНет доступа к " + path +
+           (group.empty() ? std::string(".") : ".\r\nУстройство принадлежит группе " + group +
+                                                   ",\r\nно закрыто и для этой группы.") +
+           "\r\nОбратитесь к администратору.";
+}
+
+inline std::string Busy(const std::string& path, const std::string& command, long pid) {
+    return "Порт не открыт!\r\n" + path + " занят другой программой:\r\n" + command +
+           " (PID " + std::to_string(pid) + ").\r\nЗакройте её и повторите попытку.";
+}
+
+inline std::string BusyUnknown(const std::string& path) {
     return "Порт не открыт!\r\n" + path +
-           " занят другой программой.\r\nЗакройте её и повторите попытку.";
+           " занят другой программой;\r\nкакой именно, система не сообщает.\r\n"
+           "Закройте её и повторите попытку.";
+}
+
+inline std::string Missing(const std::string& path) {
+    return "Порт не открыт!\r\nУстройство " + path +
+           " не найдено.\r\nПроверьте, подключен ли адаптер.";
 }
 
 }  // namespace kv::port_texts

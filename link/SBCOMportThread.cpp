@@ -12,7 +12,6 @@ namespace {
 constexpr uint32_t ModemEvents = emCts | emDsr | emRlsd | emRing;
 constexpr uint32_t LineErrors = ceRxOver | ceOverrun | ceRxParity | ceFrame;
 constexpr int MaxDrainWaitMs = 100;
-constexpr uint32_t MaxVmin = 255;
 
 uint32_t ModemChanges(const TModemLines& before, const TModemLines& now) {
     uint32_t mask = 0;
@@ -42,7 +41,7 @@ TCommEventThread::~TCommEventThread() {
 }
 
 bool TCommEventThread::Start() {
-    if (!FPort.FWake.Valid()) return false;
+    if (!FPort.FWake.Valid() || !FPoll.Watch(FPort.FDevice, FPort.FWake)) return false;
     {
         std::lock_guard<std::recursive_mutex> lock(FPort.FLock);
         FSeenErrors = FPort.FDevice.Counters();
@@ -75,9 +74,8 @@ void TCommEventThread::Join() {
 void TCommEventThread::Execute() {
     FPort.RefreshLineStates();
     while (!FStop) {
-        FArmed = ArmInput();
-        const auto wait = FPort.FDevice.WaitEvent(FArmed, FPort.FWake, NextTimeout());
-        FPort.FWake.Clear();
+        const auto wait = FPoll.Wait(NextTimeout());
+        if (wait.Woken) FPort.FWake.Clear();
         if (FStop) break;
         uint32_t mask = wait.Gone ? uint32_t{emVanished} : Detect(wait.Input);
         if (mask & emVanished) {
@@ -92,27 +90,14 @@ void TCommEventThread::Execute() {
     FFinished = true;
 }
 
-// Asks for input only when poll() will not report bytes that were reported already: VMIN one
-// above what waits. False when the thread must look again by time instead.
-bool TCommEventThread::ArmInput() {
-    const uint32_t seen = FRx.Seen();
-    if (FQuietInput || seen >= MaxVmin) return false;
-    std::lock_guard<std::recursive_mutex> lock(FPort.FLock);
-    termios tio{};
-    if (!FPort.FDevice.GetConfig(tio)) return false;
-    const cc_t vmin = static_cast<cc_t>(seen == 0 ? 0 : seen + 1);
-    if (tio.c_cc[VMIN] == vmin || (seen == 0 && tio.c_cc[VMIN] <= 1)) return true;
-    tio.c_cc[VMIN] = vmin;
-    return FPort.FDevice.SetConfig(tio) == deNone;
-}
-
-uint32_t TCommEventThread::Detect(bool inputSignalled) {
-    const uint64_t consumed = FPort.FConsumed;
-    const auto inQue = FPort.FDevice.InQue();
-    if (!inQue) return emVanished;
-    const bool arrived = FRx.Update(*inQue, consumed);
-    uint32_t mask = arrived ? uint32_t{emRxChar} : 0;
-    FQuietInput = inputSignalled && !arrived;
+uint32_t TCommEventThread::Detect(bool input) {
+    uint32_t mask = 0;
+    if (input) {
+        const uint64_t consumed = FPort.FConsumed;
+        const auto inQue = FPort.FDevice.InQue();
+        if (!inQue) return emVanished;
+        if (FRx.Update(*inQue, consumed)) mask |= emRxChar;
+    }
     if (FTxPending && FPort.FDevice.OutQue().value_or(0) == 0 &&
         FPort.FDevice.TransmitterEmpty()) {
         FTxPending = false;
@@ -164,7 +149,6 @@ void TCommEventThread::HandOver(uint32_t mask) {
 int TCommEventThread::NextTimeout() const {
     int timeout = -1;
     auto take = [&](int ms) { timeout = timeout < 0 ? ms : std::min(timeout, ms); };
-    if (!FArmed && FRx.Seen() > 0) take(RecheckMs);
     if (FWatchModem) take(ModemPollMs);
     if (FTxPending) {
         // Wake about when the queued bytes should have left the line (10 bits a byte).

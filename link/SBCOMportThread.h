@@ -1,7 +1,7 @@
 #pragma once
 // TCommEventThread: the event thread of one open port.
 //
-// It blocks in poll() on the device and a wake event, never spins, and turns what it finds into
+// It blocks in a TEventPoll on the device and a wake event, never spins, and turns what it finds into
 // a comm event mask: received bytes (emRxChar), the transmitter gone empty after a write
 // (emTxEmpty), line errors and breaks (emErr, emBreak, on drivers that count them), modem-line
 // changes (emCts, emDsr, emRlsd, emRing, read only while such events are watched and the driver
@@ -9,11 +9,11 @@
 // mask is handed to the UI thread with TMessagePump::Synchronize; the thread waits until OnEvent
 // has returned before it looks at the device again.
 //
-// Unread input keeps a terminal readable. So while n bytes wait that the UI thread has not taken,
-// the thread sets the terminal's VMIN to n + 1, which makes poll() report input only once a new
-// byte has come; Read and the purges wake the thread to set it afresh. Bytes are reported again
-// only when new ones arrive. Where that does not hold (a driver that reports input regardless,
-// or 255 bytes and more waiting) the thread looks again every RecheckMs instead of spinning.
+// The wait reports input by its edge: bytes left unread do not wake the thread again, so they are
+// reported again only when new ones arrive, and nothing re-arms the line between events (the
+// terminal's VMIN stays 0, so a Read inside a callback sees its bytes as soon as they come).
+// Requests the driver does not support (error counters, modem lines, the transmitter's state on
+// a pseudo-terminal) are asked once per Open and then left out.
 //
 // Threading: constructed, started, stopped and joined on the UI thread. Stop and join must not
 // be called from inside this thread's own hand-over (the owner retires it instead).
@@ -47,7 +47,6 @@ private:
 
 class TCommEventThread {
 public:
-    static constexpr int RecheckMs = 10;
     static constexpr int ModemPollMs = 50;
 
     TCommEventThread(TCustomComm& port, TCommEventType events, TMessagePump& pump);
@@ -72,8 +71,7 @@ public:
 
 private:
     void Execute();
-    bool ArmInput();
-    uint32_t Detect(bool inputSignalled);
+    uint32_t Detect(bool input);
     uint32_t LineEvents();
     void AddWaitingInput(uint32_t& mask);
     void HandOver(uint32_t mask);
@@ -86,9 +84,8 @@ private:
     std::atomic<bool> FStop{false};
     std::atomic<bool> FFinished{false};
     std::atomic<bool> FTxPending{false};
+    TEventPoll FPoll;
     TRxWatch FRx;
-    bool FQuietInput = false;  // readable but nothing new last time: do not trust POLLIN now
-    bool FArmed = false;       // the last wait asked for input
     bool FWatchModem = false;
     std::optional<TModemLines> FLines;
     std::optional<TLineCounters> FSeenErrors;

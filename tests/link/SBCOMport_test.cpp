@@ -9,14 +9,23 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <chrono>
 #include <functional>
 #include <cstdlib>
+#include <csignal>
 #include <fcntl.h>
+#include <fstream>
+#include <grp.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <string>
 #include <thread>
+#include <utility>
 #include <unistd.h>
 #include <vector>
 
@@ -25,6 +34,13 @@ using namespace kv;
 namespace {
 
 constexpr uint8_t PortNumber = 5;
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream file(path);
+    std::string line;
+    std::getline(file, line);
+    return line;
+}
 
 class TPty {
 public:
@@ -127,7 +143,7 @@ TEST_F(SBCOMport, OpenFailuresLeaveThePortClosed) {
     };
     const TCase cases[] = {
         {0, "", ""},
-        {7, "/dev/kv-no-such-port", port_texts::BadHandle},
+        {7, "/dev/kv-no-such-port", port_texts::Missing("/dev/kv-no-such-port")},
         {7, "/dev/null", port_texts::BadHandle},  // not a terminal
     };
     for (const TCase& c : cases) {
@@ -153,34 +169,94 @@ TEST_F(SBCOMport, SecondOpenOfTheSameDeviceIsBusy) {
     other.SetDeviceNumber(1);
     other.Open();
     EXPECT_FALSE(other.IsOpen());
-    EXPECT_EQ(otherErrors, std::vector<std::string>{port_texts::Busy(Pty.SlavePath())});
+    EXPECT_EQ(otherErrors, std::vector<std::string>{port_texts::Busy(
+                               Pty.SlavePath(), ReadFile("/proc/self/comm"), getpid())});
 }
 
-TEST(SBCOMportAccess, DeniedOpenNamesThePathAndTheGroup) {
-    char path[] = "/tmp/kv-port-XXXXXX";
-    const int fd = mkstemp(path);
-    ASSERT_GE(fd, 0);
-    close(fd);
-    chmod(path, 0);
-    // In a child, so that root can drop its rights without taking them from the test.
+// Runs an open of path in a child that has dropped root's rights (tests may run as root, which
+// passes every permission check) and returns the error text it got, or "opened".
+std::string OpenAsNobody(const std::string& path) {
+    int out[2];
+    if (pipe(out) != 0) return "no pipe";
     const pid_t child = fork();
     if (child == 0) {
+        close(out[0]);
         if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
         TVirtualPump pump;  // the open fails before any thread would need a real pump
         TSBCOMPort port(pump);
-        std::string error;
-        port.OnError = [&](TSerialPort&, const TPortError& e) { error = e.Text; };
-        port.DevicePathResolver = [&](uint8_t) { return std::string(path); };
+        std::string result = "opened";
+        port.OnError = [&](TSerialPort&, const TPortError& e) { result = e.Text; };
+        port.DevicePathResolver = [&](uint8_t) { return path; };
         port.SetDeviceNumber(1);
         port.Open();
-        _exit(!port.IsOpen() && error == port_texts::AccessDenied(path) ? 0 : 1);
+        [[maybe_unused]] ssize_t n = write(out[1], result.data(), result.size());
+        _exit(0);
     }
-    int status = -1;
-    ASSERT_GT(child, 0);
-    waitpid(child, &status, 0);
-    unlink(path);
-    EXPECT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    close(out[1]);
+    std::string result;
+    char buffer[512];
+    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) result.append(buffer, size_t(n));
+    close(out[0]);
+    waitpid(child, nullptr, 0);
+    return result;
+}
+
+std::string GroupOf(const std::string& path) {
+    struct stat st {};
+    stat(path.c_str(), &st);
+    const group* g = getgrgid(st.st_gid);
+    return g ? g->gr_name : std::to_string(st.st_gid);
+}
+
+TEST(SBCOMportAccess, DeniedOpenNamesTheNodeItsGroupAndTheRemedy) {
+    TPty pty;
+    const std::string& path = pty.SlavePath();
+    const std::string group = GroupOf(path);
+    chmod(path.c_str(), 0);
+    EXPECT_EQ(OpenAsNobody(path), port_texts::AccessClosed(path, group));
+    if (getuid() != 0) GTEST_SKIP() << "the group's remedy needs a user outside the node's group";
+    chmod(path.c_str(), 0660);
+    EXPECT_EQ(OpenAsNobody(path), port_texts::AccessDenied(path, group, "nobody"));
+    EXPECT_NE(port_texts::AccessDenied(path, group, "nobody").find("sudo usermod -aG " + group + " nobody"),
+              std::string::npos);
+}
+
+TEST(SBCOMportBusy, AHolderInAnotherProcessIsNamed) {
+    TPty pty;
+    const std::string& path = pty.SlavePath();
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t holder = fork();
+    if (holder == 0) {
+        prctl(PR_SET_NAME, "kv-holder");
+        const int fd = open(path.c_str(), O_RDWR | O_NOCTTY);
+        if (fd < 0 || flock(fd, LOCK_EX) != 0 || ioctl(fd, TIOCEXCL) != 0) _exit(1);
+        [[maybe_unused]] ssize_t n = write(ready[1], "!", 1);
+        pause();
+        _exit(0);
+    }
+    close(ready[1]);
+    char c = 0;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    close(ready[0]);
+
+    TVirtualPump pump;
+    TSBCOMPort port(pump);
+    std::vector<TPortError> errors;
+    port.OnError = [&](TSerialPort&, const TPortError& e) { errors.push_back(e); };
+    port.DevicePathResolver = [&](uint8_t) { return path; };
+    port.SetDeviceNumber(1);
+    port.Open();
+    EXPECT_FALSE(port.IsOpen());
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].Code, deBusy);
+    EXPECT_EQ(errors[0].Text, port_texts::Busy(path, "kv-holder", holder));
+    // Without the rights to look into the holder's /proc entries, it cannot be told.
+    chmod(path.c_str(), 0666);
+    EXPECT_EQ(OpenAsNobody(path), getuid() == 0 ? port_texts::BusyUnknown(path)
+                                                : port_texts::Busy(path, "kv-holder", holder));
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
 }
 
 TEST_F(SBCOMport, RxDRaisedOnlyAtTheThresholdOnTheUiThread) {
@@ -406,6 +482,64 @@ TEST_F(SBCOMport, CloseFromInsideACallbackDoesNotDeadlock) {
     EXPECT_TRUE(Port.IsOpen());
     Pty.Send("?");
     EXPECT_TRUE(WaitFor([&] { return Log.size() == 6; }));
+}
+
+TEST_F(SBCOMport, OpenFromACallbackInsideClosesWaitOpensAfterTheClose) {
+    // A hang here is the fault: end the test instead of the whole run.
+    std::atomic<bool> done{false};
+    std::thread watchdog([&] {
+        for (int i = 0; i < 100 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (!done) {
+            std::fprintf(stderr, "Close did not return\n");
+            std::abort();
+        }
+    });
+    bool reopenAsked = false;
+    Port.OnRxD = [&](TSerialPort& sender, int32_t) {
+        Log.push_back("rx");
+        if (std::exchange(reopenAsked, true)) return;
+        sender.Open();
+        Log.push_back(sender.IsOpen() ? "still open" : "closed");
+    };
+    Port.Open();
+    Pty.Send("abc");
+    // Not processing messages: the thread finds the bytes and blocks in its hand-over.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    Port.Close();
+    done = true;
+    watchdog.join();
+    EXPECT_TRUE(Port.IsOpen());
+    EXPECT_EQ(Log, (std::vector<std::string>{"open", "rx", "still open", "close", "open"}));
+    Pty.Send("!");
+    EXPECT_TRUE(WaitFor([&] { return Log.back() == "rx"; }));
+    EXPECT_TRUE(Errors.empty());
+}
+
+TEST_F(SBCOMport, ReadInsideACallbackReturnsWhenTheBytesCome) {
+    std::string got;
+    uint32_t waited = 0;
+    int calls = 0;
+    Port.OnRxD = [&](TSerialPort& sender, int32_t) {
+        if (++calls == 1) return;  // the first byte stays unread
+        char buffer[8];
+        got.append(buffer, size_t(sender.Read(buffer, sizeof buffer, false)));
+        std::thread late([this] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            Pty.Send("c");
+        });
+        const uint32_t start = Pump.TickCount();
+        got.append(buffer, size_t(sender.Read(buffer, sizeof buffer, false)));
+        waited = Elapsed(start);
+        late.join();
+    };
+    Port.Open();
+    Pty.Send("a");
+    ASSERT_TRUE(WaitFor([&] { return calls == 1; }));
+    Pump.ProcessMessagesFor(100);
+    Pty.Send("b");
+    ASSERT_TRUE(WaitFor([&] { return calls == 2; }));
+    EXPECT_EQ(got, "abc");
+    EXPECT_LT(waited, 1000u);  // not the read's whole 1500 ms
 }
 
 TEST(SBCOMportRxWatch, ToldNewArrivalsFromBytesTheReaderTook) {
