@@ -55,6 +55,7 @@ TFormLife::TFormLife(TUpdateEngine& engine, TMainView& view, TIniFile& settings,
 
 void TFormLife::FormCreate() {
     const TSettings stored = ReadSettings(FSettings);
+    FEngine.SetFastReplies(stored.FastReplies);
     auto& controls = FEngine.Controls();
     controls.TreeTag = stored.Number;
     FEngine.SelectTreeNode(FindKindNode(stored.Number));

@@ -60,6 +60,7 @@ TSettings ReadSettings(const TIniFile& ini) {
     settings.Number = ini.ReadInteger(SettingsSection, "Номер", -1);
     settings.File = ini.ReadString(SettingsSection, "Файл", "");
     settings.Port = ini.ReadString(SettingsSection, "Порт", "");
+    settings.FastReplies = ini.ReadInteger(SettingsSection, "БыстрыйОбмен", 0) == 1;
     return settings;
 }
 

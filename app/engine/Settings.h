@@ -1,6 +1,7 @@
 #pragma once
 // The settings of the main window: the model, the firmware file and the port last chosen, kept
-// in section "УСТРОЙСТВО" of the program's INI file (keys "Номер", "Файл", "Порт").
+// in section "УСТРОЙСТВО" of the program's INI file (keys "Номер", "Файл", "Порт"), and the
+// reply mode set by hand in the same section ("БыстрыйОбмен").
 //
 // Where the file lives: beside the program (the program's path with its extension replaced by
 // ".ini", or ".ini" appended when it has none) when that file exists or its folder is writable;
@@ -23,6 +24,9 @@ struct TSettings {
     int Number = -1;      // the kind of the chosen model (the tree's Tag); -1: none
     std::string File;     // the firmware file's path
     std::string Port;     // the text of the chosen port item
+    // "БыстрыйОбмен=1" switches the engine's fast reply mode on for every run of the window (any
+    // other value, or no key: off). Set by hand; the window reads it and never writes it.
+    bool FastReplies = false;
 };
 
 extern const char* const SettingsSection;  // "УСТРОЙСТВО"

@@ -50,7 +50,7 @@
 // Threading: UI thread only. Port callbacks, timer ticks and clicks may run nested inside the
 // engine's own waits (WaitProcessing, the port's Read and Write, message boxes, the framed
 // protocol). Rules that keep that sound:
-// - ReceiveIdle is false while the default receive handler runs (after its first 50 ms) and back
+// - ReceiveIdle is false while the default receive handler runs (after its settle wait) and back
 //   to true on every way out; the wind-up and the line-rate timer do nothing while it is false,
 //   nor while any other engine handler that waits is on the stack (HandlerDepth()).
 // - While an engine handler is on the stack, a close request that would be allowed is deferred:
@@ -111,6 +111,16 @@ public:
     void TreeVDeviceChange(int node);
     void BaudrateComboBoxChange(int itemIndex);
 
+    // The fast reply mode, off by default: the default receive handler reads a reply at once
+    // when every byte its state expects is already waiting (7 after the wake byte, 8 after the
+    // identification request, 1 after any other command or a block) instead of settling for
+    // 50 ms first; a reply still incomplete gets the prescribed wait. Every other wait the
+    // devices expect stays: the line-rate timer, the pause after the last block packet, the
+    // polled reads of an incomplete reply. The mode is read at every reply: set it before a run
+    // (kalvera-flash --fast, the window's settings key "БыстрыйОбмен").
+    void SetFastReplies(bool on) { FFastReplies = on; }
+    bool FastReplies() const { return FFastReplies; }
+
     // catalogue and file
     void SelectFamily();
     void FillBaudList(int kind);
@@ -167,6 +177,7 @@ private:
 
     // receiving (UpdateReceive.cpp)
     void PortRxChar(int32_t count);
+    bool ReplyWhole(int32_t count) const;
     void OnWakeReply(int32_t count);
     void OnBaudSwitchReply();
     void OnDeviceTypeReply();
@@ -230,6 +241,7 @@ private:
     std::array<uint8_t, 260> FFrame{};
     bool FCloseRequest = true;
     bool FReceiveIdle = true;
+    bool FFastReplies = false;
     bool FFramedWriting = false;  // the kind-6 framed write is under way
     bool FFramedStop = false;     // Cancel or a close request asked it to stop after its block
     int FHandlerDepth = 0;

@@ -27,6 +27,21 @@ uint32_t PollMs(TBaudRate rate) {
     return static_cast<uint32_t>(std::max(ms, 0));
 }
 
+// The bytes of the whole reply a state waits for; 0 where no reply is read.
+size_t ExpectedReplyLength(TUpdateState state) {
+    switch (state) {
+        case usWake: return cWakeReplyLength;
+        case usIdentify: return cIdentLength;
+        case usBaudSwitch:
+        case usDeviceType:
+        case usWriteBlock:
+        case usFinish:
+        case usSignOff:
+        case usReset: return 1;
+        default: return 0;
+    }
+}
+
 }  // namespace
 
 void TUpdateEngine::WaitProcessing(uint16_t ms) { FPump.ProcessMessagesFor(ms); }
@@ -63,9 +78,15 @@ size_t TUpdateEngine::ReadAll(int32_t count) {
     return ReceiveBytes(FRxBuf, static_cast<size_t>(std::max(count, 0)));
 }
 
+// The fast reply mode skips the settle wait only for a reply already whole.
+bool TUpdateEngine::ReplyWhole(int32_t count) const {
+    const size_t expected = ExpectedReplyLength(FState);
+    return FFastReplies && expected > 0 && static_cast<size_t>(std::max(count, 0)) >= expected;
+}
+
 void TUpdateEngine::PortRxChar(int32_t count) {
     TDepthGuard depth(FHandlerDepth);
-    WaitProcessing(cSettleMs);
+    if (!ReplyWhole(count)) WaitProcessing(cSettleMs);
     TBusyGuard busy(FReceiveIdle);
     switch (FState) {
         case usWake: OnWakeReply(count); break;

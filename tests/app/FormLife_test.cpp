@@ -212,6 +212,22 @@ TEST_F(TFormLifeTest, NoDeviceNewsBeforeTheFirstListOrAfterItFoundNoPort) {
     EXPECT_TRUE(Controls().CommComboBox.Items.empty()) << "the program is ending";
 }
 
+// The reply mode is set by hand in the settings file; the window keeps the key as it found it.
+TEST_F(TFormLifeTest, FastReplyKeySetsTheEnginesMode) {
+    const std::pair<const char*, bool> cases[] = {
+        {"", false}, {"БыстрыйОбмен=1\r\n", true}, {"БыстрыйОбмен=0\r\n", false},
+        {"БыстрыйОбмен=да\r\n", false}};
+    for (const auto& [line, fast] : cases) {
+        SCOPED_TRACE(line);
+        const std::string ini = "[УСТРОЙСТВО]\r\nНомер=0\r\n" + std::string(line);
+        WriteIni(Utf8ToCp1251(ini));
+        CreateAndShow();
+        EXPECT_EQ(Engine->FastReplies(), fast);
+        EXPECT_EQ(Life->FormDestroy(), "");
+        EXPECT_NE(Cp1251ToUtf8(ReadBytes(IniPath)).find(line), std::string::npos);
+    }
+}
+
 TEST_F(TFormLifeTest, SettingsThatCannotBeWrittenAreReportedAndTheEndGoesOn) {
     IniPath = Folder + "/no-such-folder/kalvera-update.ini";
     CreateAndShow();

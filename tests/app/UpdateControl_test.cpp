@@ -356,6 +356,39 @@ TEST_F(UpdateControl, WakeReplyInTwoPartsIsReadWhole) {
     EXPECT_EQ(Engine().State(), usIdentify);
 }
 
+// The settle wait before a reply is read: prescribed in the default mode; in the fast mode only
+// for a reply not yet whole (here the wake reply in parts of 4 and 3 bytes, 10 ms apart).
+TEST_F(UpdateControl, FastRepliesSettleOnlyOnAPartReply) {
+    struct TCase {
+        bool Fast;
+        bool Split;
+        uint64_t NextCommandMs;  // after the reply's first byte
+    };
+    const TCase cases[] = {{false, false, 50}, {false, true, 100}, {true, false, 0}, {true, true, 50}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Fast) + std::to_string(c.Split));
+        Port().Writes.clear();
+        Engine().SetFastReplies(c.Fast);
+        const TBytes name = NameBytes("Varkon2");
+        Device.Mute = [&](const TBytes& w) {
+            if (w != TBytes{0x55}) return false;
+            if (!c.Split) Port().Reply(name, 5);
+            else {
+                Port().Reply({name.begin(), name.begin() + 4}, 5);
+                Port().Reply({name.begin() + 4, name.end()}, 15);
+            }
+            return true;
+        };
+        Engine().WriteButtonClick();
+        ASSERT_TRUE(Rig.Pump.RunUntil([&] { return Rig.Controls().WriteButton.Enabled; }, 5000));
+        ASSERT_GE(Port().Writes.size(), 2u);
+        EXPECT_EQ(Port().Writes[1].Bytes, TBytes{0x61});
+        EXPECT_EQ(Port().Writes[1].AtMs - Port().Writes[0].AtMs - 5, c.NextCommandMs);
+        Engine().CancelButtonClick();
+        ASSERT_TRUE(Rig.RunToIdle());
+    }
+}
+
 // The success box stays open for a second while a wind-up is scheduled: the wind-up waits for
 // the handler, then comes at the first tick after it.
 TEST_F(UpdateControl, WindUpWaitsForTheReceiveHandler) {

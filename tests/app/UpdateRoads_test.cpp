@@ -1,5 +1,5 @@
 // Whole update runs against the device simulator: every family's road to the end, the decision,
-// and every refusal on the way.
+// and every refusal on the way; each in the default and in the fast reply mode.
 #include "app/engine/FamilyRules.h"
 #include "tests/app/EngineFixture.h"
 
@@ -10,6 +10,12 @@ namespace {
 
 const char* const cUpdated = "Версия устройства успешно обновлена.";
 const char* const cOtherFile = "Файл прошивки для другого устройства.";
+
+// The reply mode of every rig in a test: default (false) or fast (true).
+class UpdateRoads : public testing::TestWithParam<bool> {
+protected:
+    void Mode(TEngineRig& rig) { rig.Engine().SetFastReplies(GetParam()); }
+};
 
 TSimScenario Scenario(const char* adapter, uint8_t family) {
     TSimScenario scenario;
@@ -33,7 +39,7 @@ void ExpectImageReceived(TEngineRig& rig, bool wholeImage) {
     EXPECT_EQ(CompareImage(rig.Model->Image(), ExpectedImage(rig.Data, wholeImage)), "");
 }
 
-TEST(UpdateRoads, DefaultFamilyThroughEachAdapter) {
+TEST_P(UpdateRoads, DefaultFamilyThroughEachAdapter) {
     struct TCase {
         const char* Adapter;
         int RateItem;
@@ -49,6 +55,7 @@ TEST(UpdateRoads, DefaultFamilyThroughEachAdapter) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.Adapter) + " item " + std::to_string(c.RateItem));
         TEngineRig rig(Scenario(c.Adapter, 6));
+        Mode(rig);
         rig.SelectKind(0);
         rig.SelectRateItem(c.RateItem);
         rig.ChooseFile(MakeFirmwareHeader(0, 1, 7), Pattern(3 * 256 + 100));
@@ -80,7 +87,7 @@ TEST(UpdateRoads, DefaultFamilyThroughEachAdapter) {
     }
 }
 
-TEST(UpdateRoads, UpdateDecision) {
+TEST_P(UpdateRoads, UpdateDecision) {
     struct TCase {
         uint8_t Major, Minor;
         uint8_t FileMinor;
@@ -105,6 +112,7 @@ TEST(UpdateRoads, UpdateDecision) {
         scenario.VersionMinor = c.Minor;
         scenario.FamilyByte = c.FamilyByte;
         TEngineRig rig(scenario);
+        Mode(rig);
         rig.SelectKind(c.Kind);
         rig.ChooseFile(MakeFirmwareHeader(0, 1, c.FileMinor), Pattern(256));
         ASSERT_TRUE(RunToDecision(rig));
@@ -122,7 +130,7 @@ TEST(UpdateRoads, UpdateDecision) {
 }
 
 // Each refusal: the one box, and the end the run takes (commands the device heard).
-TEST(UpdateRoads, RefusalsEndInOneBox) {
+TEST_P(UpdateRoads, RefusalsEndInOneBox) {
     struct TCase {
         TSimScenario Scenario;
         int Kind;
@@ -157,6 +165,7 @@ TEST(UpdateRoads, RefusalsEndInOneBox) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Text);
         TEngineRig rig(c.Scenario);
+        Mode(rig);
         rig.SelectKind(c.Kind);
         rig.ChooseFile(c.Header, Pattern(3 * 256));
         ASSERT_TRUE(RunToDecision(rig));
@@ -177,9 +186,28 @@ TEST(UpdateRoads, RefusalsEndInOneBox) {
     }
 }
 
+// Replies that come in two parts, and replies that come late: the same road to the same end.
+TEST_P(UpdateRoads, SplitAndLateReplies) {
+    TSimScenario scenario = Scenario("Varkon2", 6);
+    scenario.Faults = {{sfSplitReply, 0, 0, 0, 30}, {sfSplitReply, 2, 0, 0, 30},
+                       {sfSlow, 3, 0, 0, 0, 400}};
+    TEngineRig rig(scenario);
+    Mode(rig);
+    rig.SelectKind(0);
+    rig.ChooseFile(MakeFirmwareHeader(0, 1, 7), Pattern(3 * 256));
+    ASSERT_TRUE(RunToDecision(rig));
+    ASSERT_TRUE(Decided(rig));
+    EXPECT_EQ(rig.Controls().ORPUVerLabel, "1.05");
+    rig.Engine().WriteButtonClick();
+    ASSERT_TRUE(rig.RunToIdle());
+    EXPECT_EQ(rig.Boxes.Texts(), std::vector<std::string>{cUpdated});
+    EXPECT_EQ(rig.Commands(), (TBytes{0x55, 0x61, 0x88, 0x80, 0x57, 0x57, 0x57}));
+    ExpectImageReceived(rig, false);
+}
+
 // Families 40 and 62: block packets, a 300 ms pause after the last, the success box, no
 // end-of-write command; the window stays open.
-TEST(UpdateRoads, BlockPacketFamilies) {
+TEST_P(UpdateRoads, BlockPacketFamilies) {
     struct TCase {
         int Kind;
         uint8_t Family;
@@ -193,6 +221,7 @@ TEST(UpdateRoads, BlockPacketFamilies) {
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.Family));
         TEngineRig rig(Scenario("Varkon+", c.Family));
+        Mode(rig);
         rig.SelectKind(c.Kind);
         rig.ChooseFile(MakeFirmwareHeader(0, 1, 7), Pattern(c.Size));
         ASSERT_TRUE(RunToDecision(rig));
@@ -222,7 +251,7 @@ TEST(UpdateRoads, BlockPacketFamilies) {
 
 // The directly attached families: the device announces itself; KD and CNC close the window
 // after the end mark, CSM shows the success box and stays.
-TEST(UpdateRoads, DirectFamilies) {
+TEST_P(UpdateRoads, DirectFamilies) {
     struct TCase {
         int Kind;
         uint8_t Family;
@@ -240,6 +269,7 @@ TEST(UpdateRoads, DirectFamilies) {
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.Family));
         TEngineRig rig(Scenario("", c.Family));
+        Mode(rig);
         rig.SetKind(c.Kind);
         rig.ChooseFile(MakeFirmwareHeader(0, 1, 7), Pattern(2 * 256));
         rig.Engine().WriteButtonClick();
@@ -273,12 +303,13 @@ TEST(UpdateRoads, DirectFamilies) {
 
 // Kind 6 behind the framed adapter: framed identification and a framed write of 256, 256 and
 // 488 bytes.
-TEST(UpdateRoads, FramedIdentificationAndWrite) {
+TEST_P(UpdateRoads, FramedIdentificationAndWrite) {
     TSimScenario scenario = Scenario("VarkonB", 6);
     scenario.DevClass = 2;
     scenario.DevModel = 1;
     scenario.ProgVersion[0] = 1;
     TEngineRig rig(scenario);
+    Mode(rig);
     rig.SelectKind(0);
     rig.ChooseFile(MakeFirmwareHeader(3, 1, 2, 3, 2, 1), Pattern(1000));
     EXPECT_EQ(rig.Controls().FileVerLabel, "1.02.03");
@@ -303,12 +334,13 @@ TEST(UpdateRoads, FramedIdentificationAndWrite) {
 }
 
 // A byte-command device that reports family 0 behind "Varkon+" is identified framed.
-TEST(UpdateRoads, FramedIdentificationBehindTheDirectAdapter) {
+TEST_P(UpdateRoads, FramedIdentificationBehindTheDirectAdapter) {
     TSimScenario scenario = Scenario("Varkon+", 40);
     scenario.FamilyByte = 0;
     scenario.DevClass = 1;
     scenario.DevModel = 3;
     TEngineRig rig(scenario);
+    Mode(rig);
     rig.SelectKind(19);
     rig.ChooseFile(MakeFirmwareHeader(3, 1, 2, 3, 1, 3), Pattern(2048));
     ASSERT_TRUE(RunToDecision(rig));
@@ -316,6 +348,11 @@ TEST(UpdateRoads, FramedIdentificationBehindTheDirectAdapter) {
     EXPECT_EQ(rig.Engine().DeviceID().DevSubType, 3);
     EXPECT_EQ(rig.Controls().ORPUVerLabel, "1.00.00");
 }
+
+INSTANTIATE_TEST_SUITE_P(Replies, UpdateRoads, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Fast" : "Default";
+                         });
 
 }  // namespace
 }  // namespace kv::test
