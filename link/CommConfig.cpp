@@ -142,11 +142,7 @@ const char* CommErrorText(uint32_t errors) {
     return nullptr;
 }
 
-bool DcbToTermios(const TDcb& dcb, termios& tio) {
-    const auto speed = std::find_if(Speeds.begin(), Speeds.end(),
-                                    [&](auto entry) { return entry.first == dcb.BaudRate; });
-    if (speed == Speeds.end()) return false;
-    termios t = tio;
+bool DcbToTermios(const TDcb& dcb, termios& t) {
     t.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF |
                    IXANY | INPCK | IGNPAR | IMAXBEL);
     t.c_oflag &= ~OPOST;
@@ -154,7 +150,6 @@ bool DcbToTermios(const TDcb& dcb, termios& tio) {
     t.c_cflag &= ~(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS);
     t.c_cflag |= CREAD | CLOCAL | SizeFlag(dcb.ByteSize) | ParityFlags(dcb.Parity);
     if (dcb.StopBits != sb10) t.c_cflag |= CSTOPB;  // 1.5 stop bits is CSTOPB on 5-bit chars
-    if (dcb.Flags & dfParity) t.c_iflag |= INPCK;
     if ((dcb.Flags & dfOutxCtsFlow) || (dcb.Flags & dfRtsMask) == dfRtsHandshake)
         t.c_cflag |= CRTSCTS;
     if (dcb.Flags & dfOutX) t.c_iflag |= IXON;
@@ -163,9 +158,15 @@ bool DcbToTermios(const TDcb& dcb, termios& tio) {
     t.c_cc[VTIME] = 0;
     t.c_cc[VSTART] = dcb.XonChar;
     t.c_cc[VSTOP] = dcb.XoffChar;
-    if (cfsetispeed(&t, speed->second) != 0 || cfsetospeed(&t, speed->second) != 0) return false;
-    tio = t;
-    return true;
+    const auto speed = std::find_if(Speeds.begin(), Speeds.end(),
+                                    [&](auto entry) { return entry.first == dcb.BaudRate; });
+    return speed != Speeds.end() && cfsetispeed(&t, speed->second) == 0 &&
+           cfsetospeed(&t, speed->second) == 0;
+}
+
+bool RateHonoured(uint32_t asked, uint32_t got) {
+    const uint64_t off = asked > got ? asked - got : got - asked;
+    return off * 50 <= asked;
 }
 
 }  // namespace kv

@@ -18,8 +18,15 @@
 // - A device that goes away while open (adapter pulled, hang-up) ends the event thread: OnError
 //   gets the vanished-device text once, and every later operation returns at once with nothing
 //   done until Close; Close and a later Open work.
-// - What termios cannot express is left out: rates without a termios speed (14400, 56000,
-//   128000, 256000) fail with the configuration text; the queue sizes, the XON/XOFF limits, the
+// - The line is raw from Open on, whatever later fails while configuring. Rates without a
+//   termios speed (14400, 56000, 128000, 256000) are set through the kernel's arbitrary-rate
+//   interface; a rate the driver fails, or answers with one more than 2 % off, gives the
+//   configuration text. Parity errors keep their byte and are reported as line errors (from the
+//   driver's counters, on drivers that keep them).
+// - Close lets the output drain, at most as long as the queued bytes take at the line's rate
+//   (and never over 2 s), then discards what is left, and only then restores the line settings
+//   found at Open, so no tail goes out at the restored rate.
+// - What termios cannot express is left out: the queue sizes, the XON/XOFF limits, the
 //   DTR/RTS control modes, null stripping and abort-on-error are not carried to the device, and
 //   evRxFlag is never raised. Hardware flow control is CRTSCTS.
 // - Reply timer: every Write starts it (600 ms, limit 3); OnTimer fires on each tick, and after
@@ -128,9 +135,11 @@ protected:
 
     // Opens the device of DevicePath; reports and returns false on failure.
     bool OpenDevice();
-    // Writes the saved configuration back and closes the device.
+    // Lets the output leave the line (bounded by its rate), discards what is left, writes the
+    // saved configuration back and closes the device.
     void CloseDevice();
-    bool ReadCommConfig();
+    // Raw mode at the rate found, before anything else is configured.
+    bool MakeLineRaw();
     void ApplyCommState();
     void ApplyTimeouts();
     // Reads the queue status and the errors flagged since the last call, clearing them.

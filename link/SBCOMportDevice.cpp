@@ -1,5 +1,7 @@
 #include "link/SBCOMportDevice.h"
 
+#include "link/SBCOMportRate.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <linux/serial.h>
@@ -93,6 +95,21 @@ bool TTtyDevice::GetConfig(termios& tio) const { return tcgetattr(FFd, &tio) == 
 
 TDeviceError TTtyDevice::SetConfig(const termios& tio) const {
     return tcsetattr(FFd, TCSANOW, &tio) == 0 ? deNone : Translate(errno);
+}
+
+TPortError TTtyDevice::SetRate(uint32_t bits) const {
+    if (const int error = SetArbitraryRate(FFd, bits)) return {deConfig, error, {}};
+    const auto got = ArbitraryRate(FFd);
+    if (!got || !RateHonoured(bits, *got)) return {deConfig, 0, {}};
+    return {deNone, 0, {}};
+}
+
+void TTtyDevice::Drain(uint32_t limitMs) const {
+    constexpr int SliceMs = 5;
+    for (uint32_t waited = 0; waited < limitMs; waited += SliceMs) {
+        if (OutQue().value_or(0) == 0 && TransmitterEmpty()) return;
+        poll(nullptr, 0, SliceMs);
+    }
 }
 
 std::optional<uint32_t> TTtyDevice::InQue() const {

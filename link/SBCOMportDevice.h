@@ -64,6 +64,11 @@ public:
 
     bool GetConfig(termios& tio) const;
     TDeviceError SetConfig(const termios& tio) const;
+    // Sets a rate termios has no speed for; deConfig when the driver fails it or falls back to
+    // a rate too far from it.
+    TPortError SetRate(uint32_t bits) const;
+    // Waits until the output has left the line or limitMs has passed, whichever is first.
+    void Drain(uint32_t limitMs) const;
 
     std::optional<uint32_t> InQue() const;
     std::optional<uint32_t> OutQue() const;

@@ -3,6 +3,8 @@
 #include "link/SBCOMportDiagnosis.h"
 #include "link/SBCOMportTexts.h"
 
+#include <algorithm>
+
 namespace kv {
 
 namespace {
@@ -30,6 +32,15 @@ std::string OpenFailureText(TDeviceError error, const std::string& path) {
     }
 }
 
+// Long enough for queued bytes to leave at the line's rate (11 bits a byte at most), and no more
+// than a Write may wait: a line held up by flow control does not hold up Close.
+uint32_t DrainLimitMs(uint32_t queued, uint32_t bits) {
+    constexpr uint32_t MarginMs = 20, MaxMs = 2000;
+    if (bits == 0) return MarginMs;
+    return static_cast<uint32_t>(
+        std::min<uint64_t>(uint64_t{queued} * 11 * 1000 / bits + MarginMs, MaxMs));
+}
+
 }  // namespace
 
 bool TCustomComm::OpenDevice() {
@@ -48,14 +59,23 @@ bool TCustomComm::OpenDevice() {
 
 void TCustomComm::CloseDevice() {
     if (!FDevice.IsOpen()) return;
-    if (!FVanished) FDevice.SetConfig(FSavedConfig);
+    if (!FVanished) {
+        FDevice.Drain(DrainLimitMs(FDevice.OutQue().value_or(0), FLineBits));
+        FDevice.FlushOutput();
+        FDevice.SetConfig(FSavedConfig);
+    }
     FDevice.Close();
     FDTRState = FRTSState = FBreakState = 0;
 }
 
-bool TCustomComm::ReadCommConfig() {
-    termios current{};
-    return FDevice.GetConfig(current);
+bool TCustomComm::MakeLineRaw() {
+    termios tio{};
+    if (!FDevice.GetConfig(tio)) return false;
+    cfmakeraw(&tio);
+    tio.c_cflag |= CREAD | CLOCAL;
+    tio.c_cc[VMIN] = 0;
+    tio.c_cc[VTIME] = 0;
+    return FDevice.SetConfig(tio) == deNone;
 }
 
 void TCustomComm::ApplyCommState() {
@@ -65,8 +85,11 @@ void TCustomComm::ApplyCommState() {
         std::lock_guard<std::recursive_mutex> lock(FLock);
         termios tio{};
         const TDcb dcb = MakeDcb(FSettings, FHostVersion);
-        applied = FDevice.GetConfig(tio) && DcbToTermios(dcb, tio) &&
-                  FDevice.SetConfig(tio) == deNone;
+        if (FDevice.GetConfig(tio)) {
+            const bool standardRate = DcbToTermios(dcb, tio);
+            applied = FDevice.SetConfig(tio) == deNone &&
+                      (standardRate || FDevice.SetRate(dcb.BaudRate).Code == deNone);
+        }
         if (applied) {
             FDCB = dcb;
             FLineBits = dcb.BaudRate;

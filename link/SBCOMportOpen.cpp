@@ -38,21 +38,17 @@ void TSBCOMPort::Open() {
     if (IsOpen()) return;  // a callback of that Close has opened it already
     ReapRetired(false);
     if (DeviceNumber() == 0 || !OpenDevice()) return;
-    bool ready = StartThread();
-    if (ready) {
-        if (!FReplyTimer) FReplyTimer = FPump.CreateTimer();
-        FReplyTimer->SetEnabled(false);
-        FReplyTimer->SetInterval(FTimerInterval);
-        FReplyTimer->OnTimer = [this] { TimerTick(); };
-        FTimerExists = true;
-        FTimerCount = 0;
-        ready = ReadCommConfig();
-    }
-    if (!ready) {
+    if (!MakeLineRaw() || !StartThread()) {
         Close();
         ReportError(deConfig, port_texts::SetupFailed);
         return;
     }
+    if (!FReplyTimer) FReplyTimer = FPump.CreateTimer();
+    FReplyTimer->SetEnabled(false);
+    FReplyTimer->SetInterval(FTimerInterval);
+    FReplyTimer->OnTimer = [this] { TimerTick(); };
+    FTimerExists = true;
+    FTimerCount = 0;
     ApplyCommState();
     ApplyTimeouts();
     Fire(OnOpen);

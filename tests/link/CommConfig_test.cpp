@@ -142,8 +142,8 @@ TEST(CommConfig, TermiosOfTheMainWindowsLine) {
     EXPECT_FALSE(tio.c_cflag & (PARODD | CMSPAR | CSTOPB | CRTSCTS));
     EXPECT_TRUE(tio.c_cflag & CREAD);
     EXPECT_TRUE(tio.c_cflag & CLOCAL);
-    EXPECT_TRUE(tio.c_iflag & INPCK);
-    EXPECT_FALSE(tio.c_iflag & (IXON | IXOFF | ICRNL));
+    // A parity error keeps its byte: the line discipline does not check (no INPCK).
+    EXPECT_FALSE(tio.c_iflag & (IXON | IXOFF | ICRNL | INPCK | PARMRK));
     EXPECT_FALSE(tio.c_lflag & (ECHO | ICANON | ISIG));
     EXPECT_FALSE(tio.c_oflag & OPOST);
     EXPECT_EQ(tio.c_cc[VMIN], 0);
@@ -162,10 +162,10 @@ TEST(CommConfig, TermiosOfOtherLines) {
     };
     const TCase cases[] = {
         {fcSoft, paNone, da8, sb10, CS8, PARENB | CRTSCTS, IXON | IXOFF, INPCK},
-        {fcHard, paOdd, da7, sb20, CS7 | PARENB | PARODD | CSTOPB | CRTSCTS, CMSPAR, INPCK, IXON},
-        {fcNone, paMark, da6, sb10, CS6 | PARENB | PARODD | CMSPAR, CSTOPB, INPCK, 0},
-        {fcNone, paSpace, da5, sb15, CS5 | PARENB | CMSPAR | CSTOPB, PARODD, INPCK, 0},
-        {fcUser, paEven, da8, sb10, CS8 | PARENB, CRTSCTS, 0, INPCK},  // no parity check asked
+        {fcHard, paOdd, da7, sb20, CS7 | PARENB | PARODD | CSTOPB | CRTSCTS, CMSPAR, 0, IXON | INPCK},
+        {fcNone, paMark, da6, sb10, CS6 | PARENB | PARODD | CMSPAR, CSTOPB, 0, INPCK},
+        {fcNone, paSpace, da5, sb15, CS5 | PARENB | CMSPAR | CSTOPB, PARODD, 0, INPCK},
+        {fcUser, paEven, da8, sb10, CS8 | PARENB, CRTSCTS, 0, INPCK},
     };
     for (const TCase& c : cases) {
         TLineSettings s;
@@ -186,11 +186,30 @@ TEST(CommConfig, TermiosOfOtherLines) {
     }
 }
 
-TEST(CommConfig, RateWithoutTermiosSpeedLeavesTheRecordUntouched) {
-    TLineSettings s;
-    s.BaudRate = cbr14400;
-    termios tio{};
-    tio.c_lflag = ECHO;
-    EXPECT_FALSE(DcbToTermios(MakeDcb(s, hcOther), tio));
-    EXPECT_EQ(tio.c_lflag, tcflag_t{ECHO});
+TEST(CommConfig, RateWithoutTermiosSpeedStillMakesTheLineRaw) {
+    for (TBaudRate rate : {cbr14400, cbr56000, cbr128000, cbr256000}) {
+        TLineSettings s;
+        s.BaudRate = rate;
+        termios tio{};
+        tio.c_lflag = ECHO | ICANON;
+        tio.c_iflag = ICRNL;
+        EXPECT_FALSE(DcbToTermios(MakeDcb(s, hcOther), tio)) << BaudRateBits(rate);
+        EXPECT_EQ(tio.c_lflag & (ECHO | ICANON), 0u) << BaudRateBits(rate);
+        EXPECT_EQ(tio.c_iflag & ICRNL, 0u) << BaudRateBits(rate);
+    }
+}
+
+TEST(CommConfig, RateHonouredWithin2Percent) {
+    struct TCase {
+        uint32_t Asked, Got;
+        bool Honoured;
+    };
+    const TCase cases[] = {
+        {14400, 14400, true},   {56000, 56000, true}, {56000, 57000, true},
+        {56000, 57600, false},  // a 16550's nearest divisor
+        {128000, 9600, false},  // a driver's fallback
+        {256000, 250000, false}, {256000, 252000, true},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(RateHonoured(c.Asked, c.Got), c.Honoured) << c.Asked << " " << c.Got;
 }

@@ -1,6 +1,7 @@
 // The real port component on pseudo-terminals, in real time, driven by the Qt pump. The test
 // holds the pty master (the "device"); the component opens the slave as COM5.
 #include "link/SBCOMport.h"
+#include "link/SBCOMportRate.h"
 #include "link/SBCOMportTexts.h"
 #include "link/SBCOMportThread.h"
 #include "platform/VirtualPump.h"
@@ -23,6 +24,7 @@
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <string>
 #include <thread>
 #include <utility>
@@ -51,6 +53,7 @@ public:
     }
     ~TPty() { CloseMaster(); }
     const std::string& SlavePath() const { return FSlave; }
+    int Master() const { return FMaster; }
     void Send(const std::string& bytes) const {
         ASSERT_EQ(write(FMaster, bytes.data(), bytes.size()), ssize_t(bytes.size()));
     }
@@ -392,8 +395,6 @@ TEST_F(SBCOMport, SettingsWhileOpen) {
          [&] { return Port.DCB().StopBits == sb15; }},  // stored and applied all the same
         {[&] { Port.SetDTR(1); }, port_texts::DtrFailed,  // a pty has no modem lines
          [&] { return Port.DTRState() == 0; }},
-        {[&] { Port.SetBaudRate(cbr14400); }, port_texts::ConfigFailed,  // no termios speed
-         [&] { return Port.DCB().BaudRate == 2400; }},
     };
     for (const TCase& c : cases) {
         Errors.clear();
@@ -411,6 +412,61 @@ TEST_F(SBCOMport, SettingsWhileOpen) {
     Port.SetCharsTimeOut(250);
     EXPECT_EQ(Port.Timeouts().ReadTotalTimeoutConstant, 45000u);
     EXPECT_TRUE(Port.IsOpen());
+}
+
+TEST_F(SBCOMport, RatesWithoutATermiosSpeedAreSetAndTheLineIsRaw) {
+    for (TBaudRate rate : {cbr14400, cbr56000, cbr128000, cbr256000}) {
+        SCOPED_TRACE(BaudRateBits(rate));
+        Errors.clear();
+        Port.SetBaudRate(rate);
+        Port.Open();
+        ASSERT_TRUE(Port.IsOpen());
+        EXPECT_TRUE(Errors.empty());
+        EXPECT_EQ(Port.DCB().BaudRate, BaudRateBits(rate));
+        EXPECT_EQ(ArbitraryRate(Pty.Master()), BaudRateBits(rate));
+        // Raw: no echo towards the device, no CR translation, no line buffering.
+        Pty.Send("a\r");
+        char buffer[8];
+        EXPECT_EQ(Port.Read(buffer, sizeof buffer, false), 2);
+        EXPECT_EQ(std::string(buffer, 2), "a\r");
+        EXPECT_EQ(Pty.Received(), "");
+        Port.Close();
+    }
+}
+
+TEST_F(SBCOMport, CloseWritesBackTheLineSettingsFoundAtOpen) {
+    termios found{};
+    ASSERT_EQ(tcgetattr(Pty.Master(), &found), 0);  // a master reads and sets its slave's
+    cfsetspeed(&found, B4800);
+    found.c_lflag |= ECHO | ICANON;
+    found.c_iflag |= ICRNL;
+    ASSERT_EQ(tcsetattr(Pty.Master(), TCSANOW, &found), 0);
+    ASSERT_EQ(tcgetattr(Pty.Master(), &found), 0);
+    Port.Open();
+    ASSERT_TRUE(Port.IsOpen());
+    termios during{};
+    tcgetattr(Pty.Master(), &during);
+    EXPECT_NE(during.c_lflag, found.c_lflag);
+    Port.Close();
+    termios after{};
+    ASSERT_EQ(tcgetattr(Pty.Master(), &after), 0);
+    EXPECT_EQ(after.c_iflag, found.c_iflag);
+    EXPECT_EQ(after.c_oflag, found.c_oflag);
+    EXPECT_EQ(after.c_cflag, found.c_cflag);
+    EXPECT_EQ(after.c_lflag, found.c_lflag);
+    EXPECT_EQ(cfgetospeed(&after), speed_t{B4800});
+}
+
+TEST_F(SBCOMport, OneEventMaskDispatchesReceivedBytesBeforeTheEmptiedOutput) {
+    // Input is not watched, so the waiting byte rides along with the transmit-empty event.
+    Port.SetMonitorEvents({evTxEmpty});
+    Port.Open();
+    Pty.Send("r");
+    Pump.ProcessMessagesFor(200);
+    EXPECT_EQ(Log, std::vector<std::string>{"open"});
+    Port.Write("t", 1, 1);
+    ASSERT_TRUE(WaitFor([&] { return Log.size() == 3; }));
+    EXPECT_EQ(Log, (std::vector<std::string>{"open", "rx", "tx"}));
 }
 
 TEST_F(SBCOMport, PurgeInDiscardsWhatWaits) {
@@ -456,6 +512,32 @@ TEST_F(SBCOMport, VanishedDeviceEndsInItsTextAndThePortCanBeOpenedAgain) {
     fresh.Send("ok");
     EXPECT_TRUE(WaitFor([&] { return !RxCounts.empty(); }));
     EXPECT_EQ(Errors.size(), 1u);
+}
+
+TEST_F(SBCOMport, DeviceVanishingMidWriteIsReportedWithinASecond) {
+    using TClock = std::chrono::steady_clock;
+    std::atomic<TClock::rep> pulledAt{0};
+    TClock::rep reportedAt = 0;
+    Port.OnError = [&](TSerialPort&, const TPortError& e) {
+        Errors.push_back(e.Text);
+        reportedAt = TClock::now().time_since_epoch().count();
+        EXPECT_EQ(e.Code, deGone);
+    };
+    Port.Open();
+    std::thread pull([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        pulledAt = TClock::now().time_since_epoch().count();
+        Pty.CloseMaster();
+    });
+    const std::string big(1 << 20, 'x');  // the write blocks: nobody reads the master
+    Port.Write(big.data(), int32_t(big.size()), 1);
+    pull.join();
+    ASSERT_TRUE(WaitFor([&] { return !Errors.empty(); }));
+    EXPECT_EQ(Errors, std::vector<std::string>{port_texts::Vanished});
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(
+                  TClock::duration(reportedAt - pulledAt))
+                  .count(),
+              1000);
 }
 
 TEST_F(SBCOMport, CloseCompletesWhileTheThreadWaitsInAHandOver) {
