@@ -99,12 +99,18 @@ bool IsConsole(const fs::path& sysDir, const std::set<std::string>& active) {
     return active.count(sysDir.filename().string()) || ReadAttribute(sysDir / "console") == "Y";
 }
 
+// A terminal with hardware behind it.
+bool HasHardware(const fs::path& sysDir) {
+    std::error_code ec;
+    return fs::exists(sysDir / "device", ec) && !IsPlaceholder(sysDir);
+}
+
 std::vector<TTerminal> ScanTerminals(const TSerialPaths& paths) {
     const auto active = ActiveConsoles(paths);
     std::vector<TTerminal> terminals;
     ForEachEntry(paths.SysClassTty, [&](const fs::path& sysDir) {
         std::error_code ec;
-        if (!fs::exists(sysDir / "device", ec) || IsPlaceholder(sysDir)) return;
+        if (!HasHardware(sysDir)) return;
         const std::string name = sysDir.filename().string();
         const fs::path node = fs::path(paths.Dev) / name;
         // Sysfs may know a port whose node was never made (a container, a removed node).
@@ -166,6 +172,12 @@ std::vector<TSerialDevice> ScanSerialDevices(const TSerialPaths& paths) {
     for (TTerminal& terminal : ScanTerminals(paths))
         if (!terminal.Console) devices.push_back(std::move(terminal.Device));
     return devices;
+}
+
+bool IsSerialPort(const std::string& name, const TSerialPaths& paths) {
+    if (name.empty() || name.find('/') != std::string::npos) return false;
+    const fs::path sysDir = fs::path(paths.SysClassTty) / name;
+    return HasHardware(sysDir) && !IsConsole(sysDir, ActiveConsoles(paths));
 }
 
 void GetComPortNames(std::vector<std::string>& list, TPortMap& map, const TSerialPaths& paths) {

@@ -65,6 +65,10 @@ struct TDevice {
 // Serial devices present, in natural name order (ttyS2 before ttyS10).
 std::vector<TSerialDevice> ScanSerialDevices(const TSerialPaths& paths = {});
 
+// True when the kernel's terminal name (ttyUSB0) is a serial device discovery would list, its
+// /dev node aside.
+bool IsSerialPort(const std::string& name, const TSerialPaths& paths = {});
+
 // Fills list with the names of the ports present, sorted without regard to case as text
 // (COM1, COM10, COM2). Gives new devices their numbers in map.
 void GetComPortNames(std::vector<std::string>& list, TPortMap& map,

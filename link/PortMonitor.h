@@ -6,22 +6,25 @@
 //
 // Two sources, the same events:
 // - udev's device monitor (subsystem tty) where the udev daemon runs: a device is reported once
-//   udev has made its node and links (/dev/serial/by-id). Only terminals with hardware behind
-//   them are reported as added; a removal is reported for every tty node udev removes.
+//   udev has made its node and links (/dev/serial/by-id).
 // - inotify on one folder otherwise (containers, minimal systems), or when the owner names a
 //   folder: /dev, /dev/serial/by-id, or a folder of links made for a test. An entry is reported
-//   as added when it is, or links to, a character device, and as removed when such an entry goes
-//   away; hidden entries (".name", links that udev is about to rename into place) are not. The folder may be missing or vanish (udev removes /dev/serial/by-id with the last
-//   adapter): its nearest existing parent is watched until it is back, and then every entry in
-//   it is reported as added. Events the kernel drops on overflow are made good by reading the
-//   folder again.
+//   as added when it is, or links to, a character device that the owner's filter takes, and as
+//   removed when such an entry goes away; hidden entries (".name", links that udev is about to
+//   rename into place) are not. The folder may be missing or vanish (udev removes
+//   /dev/serial/by-id with the last adapter): its nearest existing parent is watched until it is
+//   back, and then every entry in it is reported as added. Events the kernel drops on overflow
+//   are made good by reading the folder again. What is there when the monitor starts is no news.
 //
-// Which devices are serial ports is discovery's business (link/ComFriendlyName.h): the folder
-// source cannot tell a terminal from another character device without opening it.
+// The default monitor (OpenPortMonitor) reports the serial ports that discovery would list
+// (IsSerialPort: hardware behind the terminal, not the console) as they come, and their removal
+// (from udev: the removal of every terminal node). A named folder's monitor reports every character device in it: the folder
+// is the owner's choice of what to watch.
 //
 // Threading: one thread at a time; the descriptor may be watched from any thread.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -55,9 +58,13 @@ public:
 // The default source: udev's monitor when the udev daemon runs, inotify on /dev otherwise.
 // Null, with the reason in error, when neither can be set up.
 std::unique_ptr<TPortMonitor> OpenPortMonitor(std::string& error);
-// inotify on folder.
-std::unique_ptr<TPortMonitor> OpenFolderMonitor(const std::string& folder, std::string& error);
-// udev's monitor; null when it cannot be set up.
+// Takes an entry of a watched folder by its name.
+using TEntryFilter = std::function<bool(const std::string& name)>;
+
+// inotify on folder; accept (when given) is asked before an entry is reported as added.
+std::unique_ptr<TPortMonitor> OpenFolderMonitor(const std::string& folder, std::string& error,
+                                                TEntryFilter accept = nullptr);
+// udev's monitor of the serial ports; null when it cannot be set up.
 std::unique_ptr<TPortMonitor> OpenUdevMonitor(std::string& error);
 
 // True when the udev daemon runs on this system (its control socket exists).

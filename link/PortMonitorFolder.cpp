@@ -34,7 +34,8 @@ bool IsDeviceEntry(const fs::path& path) {
 
 class TFolderMonitor : public TPortMonitor {
 public:
-    TFolderMonitor(int fd, std::string folder) : FFd(fd), FFolder(std::move(folder)) {
+    TFolderMonitor(int fd, std::string folder, TEntryFilter accept)
+        : FFd(fd), FFolder(std::move(folder)), FAccept(std::move(accept)) {
         std::vector<TPortEvent> present;  // what is there at the start is no news
         Attach(present);
     }
@@ -52,9 +53,13 @@ private:
     void Enter(const std::string& name, std::vector<TPortEvent>& events);
     void Leave(const std::string& name, std::vector<TPortEvent>& events);
     std::string PathOf(const std::string& name) const { return (fs::path(FFolder) / name).string(); }
+    bool Takes(const fs::path& entry) const {
+        return IsDeviceEntry(entry) && (!FAccept || FAccept(entry.filename().string()));
+    }
 
     int FFd;
     std::string FFolder;
+    TEntryFilter FAccept;
     int FWatch = -1;
     bool FOnFolder = false;
     std::set<std::string> FKnown;
@@ -89,7 +94,7 @@ void TFolderMonitor::Relist(std::vector<TPortEvent>& events) {
     std::error_code ec;
     if (FOnFolder)
         for (fs::directory_iterator it(FFolder, ec), end; !ec && it != end; it.increment(ec))
-            if (IsDeviceEntry(it->path())) present.insert(it->path().filename().string());
+            if (Takes(it->path())) present.insert(it->path().filename().string());
     for (const std::string& name : FKnown)
         if (!present.count(name)) events.push_back({pcRemoved, PathOf(name)});
     for (const std::string& name : present)
@@ -98,7 +103,7 @@ void TFolderMonitor::Relist(std::vector<TPortEvent>& events) {
 }
 
 void TFolderMonitor::Enter(const std::string& name, std::vector<TPortEvent>& events) {
-    if (IsDeviceEntry(PathOf(name)) && FKnown.insert(name).second)
+    if (Takes(PathOf(name)) && FKnown.insert(name).second)
         events.push_back({pcAdded, PathOf(name)});
 }
 
@@ -132,13 +137,14 @@ std::vector<TPortEvent> TFolderMonitor::ReadEvents() {
 
 }  // namespace
 
-std::unique_ptr<TPortMonitor> OpenFolderMonitor(const std::string& folder, std::string& error) {
+std::unique_ptr<TPortMonitor> OpenFolderMonitor(const std::string& folder, std::string& error,
+                                                TEntryFilter accept) {
     const int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (fd < 0) {
         error = "inotify: " + std::string(std::strerror(errno));
         return nullptr;
     }
-    auto monitor = std::make_unique<TFolderMonitor>(fd, folder);
+    auto monitor = std::make_unique<TFolderMonitor>(fd, folder, std::move(accept));
     if (!monitor->Watching()) {
         error = folder + ": " + std::strerror(errno);
         return nullptr;

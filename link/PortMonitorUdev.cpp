@@ -1,6 +1,8 @@
 // The port monitor's udev source, and the choice between the two sources.
 #include "link/PortMonitor.h"
 
+#include "link/ComFriendlyName.h"
+
 #include <libudev.h>
 
 #include <cstring>
@@ -36,14 +38,13 @@ public:
     }
 
 private:
-    // A terminal without a parent device is virtual (a console, a pseudo-terminal's master).
     static std::optional<TPortEvent> EventOf(udev_device* device) {
         const char* action = udev_device_get_action(device);
         const char* node = udev_device_get_devnode(device);
-        if (!action || !node) return std::nullopt;
+        const char* name = udev_device_get_sysname(device);
+        if (!action || !node || !name) return std::nullopt;
         if (std::strcmp(action, "remove") == 0) return TPortEvent{pcRemoved, node};
-        if (std::strcmp(action, "add") == 0 && udev_device_get_parent(device))
-            return TPortEvent{pcAdded, node};
+        if (std::strcmp(action, "add") == 0 && IsSerialPort(name)) return TPortEvent{pcAdded, node};
         return std::nullopt;
     }
 
@@ -70,7 +71,8 @@ std::unique_ptr<TPortMonitor> OpenUdevMonitor(std::string& error) {
 std::unique_ptr<TPortMonitor> OpenPortMonitor(std::string& error) {
     if (UdevRuns())
         if (auto monitor = OpenUdevMonitor(error)) return monitor;
-    return OpenFolderMonitor(DefaultFolder, error);
+    return OpenFolderMonitor(DefaultFolder, error,
+                             [](const std::string& name) { return IsSerialPort(name); });
 }
 
 }  // namespace kv

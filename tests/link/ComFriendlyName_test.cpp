@@ -63,6 +63,12 @@ TEST(ComFriendlyName, ConsolesAndPortsWithoutANodeAreLeftOut) {
                                         "CP2102 USB to UART Bridge (Silicon Labs) " +
                                             tree.Dev("ttyUSB1") + " (COM33)"}));
     EXPECT_EQ(ScanSerialDevices(tree.Paths).size(), 2u);
+    // The port monitor's question, by name alone (the node is the monitor's business).
+    const std::pair<const char*, bool> byName[] = {
+        {"ttyS3", true}, {"ttyUSB0", true}, {"ttyS0", false}, {"ttyS1", false},
+        {"ttyS9", false}, {"", false}, {"../tty/ttyS3", false},
+    };
+    for (const auto& [name, serial] : byName) EXPECT_EQ(IsSerialPort(name, tree.Paths), serial) << name;
 }
 
 TEST(ComFriendlyName, AnEntryNamingTheConsoleDoesNotBringItBack) {

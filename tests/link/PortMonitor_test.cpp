@@ -96,6 +96,23 @@ TEST_F(TPortMonitorTest, FollowsAFolderThatIsMissingVanishesAndComesBack) {
     }
 }
 
+TEST_F(TPortMonitorTest, TheOwnersFilterChoosesTheEntries) {
+    const fs::path dev = Temp.Path();
+    std::string error;
+    auto monitor = OpenFolderMonitor(dev.string(), error, [](const std::string& name) {
+        return name.rfind("ttyUSB", 0) == 0;
+    });
+    ASSERT_TRUE(monitor) << error;
+    Plug(dev / "hidraw0");
+    Plug(dev / "ttyUSB3");
+    EXPECT_EQ(Collect(*monitor, 1),
+              (std::vector<TPortEvent>{{pcAdded, (dev / "ttyUSB3").string()}}));
+    fs::remove(dev / "hidraw0");
+    fs::remove(dev / "ttyUSB3");
+    EXPECT_EQ(Collect(*monitor, 1),
+              (std::vector<TPortEvent>{{pcRemoved, (dev / "ttyUSB3").string()}}));
+}
+
 TEST(PortMonitor, AFolderThatCannotBeWatchedIsReported) {
     std::string error;
     EXPECT_FALSE(OpenFolderMonitor("relative/folder", error));
