@@ -59,6 +59,9 @@ bool AnswerInformationOption(int argc, char** argv) {
 int main(int argc, char** argv) {
     if (AnswerInformationOption(argc, argv)) return 0;
     QApplication app(argc, argv);
+    // Ties the window to the installed desktop entry (Wayland's app id; X11's class is the
+    // program's name, the entry's StartupWMClass).
+    QGuiApplication::setDesktopFileName(QStringLiteral("kalvera-update"));
     // Once, before any skinned widget: the depth decides the window's look for the whole run.
     kv::ReadScreenColorDepth();
     QApplication::setStyle(QStringLiteral("Fusion"));

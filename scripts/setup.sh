@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev libgl-dev libudev-dev
   libgtest-dev libgmock-dev
   xvfb xauth xdotool imagemagick fonts-dejavu-core fonts-liberation
+  dpkg-dev fakeroot file groff-base man-db lintian desktop-file-utils librsvg2-bin
 )
 
 missing=()
