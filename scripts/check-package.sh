@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Builds the Debian package and checks it as a user would meet it, without installing it on this
+# machine: lintian reports no errors, the desktop entry is valid, every program has a manual page
+# that renders without warnings, and the unpacked programs run.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+deb=$("$root/scripts/package.sh" -j2 | tail -n 1)
+echo "package: $deb"
+lintian --fail-on error --tag-display-limit 0 "$deb"
+
+unpacked=$(mktemp -d)
+trap 'rm -rf "$unpacked"' EXIT
+dpkg-deb -x "$deb" "$unpacked"
+desktop-file-validate "$unpacked/usr/share/applications/kalvera-update.desktop"
+
+for program in "$unpacked"/usr/bin/*; do
+  page=$unpacked/usr/share/man/man1/$(basename "$program").1.gz
+  [ -f "$page" ] || { echo "no manual page for $(basename "$program")" >&2; exit 1; }
+  warnings=$(zcat "$page" | groff -ww -man -k -Tutf8 -z 2>&1)
+  [ -z "$warnings" ] || { echo "$page: $warnings" >&2; exit 1; }
+done
+
+# No display: the answers come before any window exists.
+run() { env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$unpacked/usr/bin/$1" "${@:2}"; }
+version=$(dpkg-deb -f "$deb" Version)
+[ "$(run kalvera-update --version)" = "kalvera-update $version" ] ||
+  { echo "kalvera-update --version does not print $version" >&2; exit 1; }
+run kalvera-remote --help >/dev/null
+# Packaged whenever the tree builds it.
+if [ -x "$unpacked/usr/bin/kalvera-flash" ]; then
+  run kalvera-flash --help >/dev/null
+else
+  echo "kalvera-flash: not built in this tree, not checked"
+fi
+echo "package checks passed"
