@@ -1,6 +1,7 @@
 #include "app/ui/PercentBar.h"
 
 #include "app/ui/BevelPanel.h"
+#include "app/ui/UiLook.h"
 
 #include <QPainter>
 
@@ -27,15 +28,16 @@ int TPercentBar::Percent() const {
 
 void TPercentBar::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    DrawBevel(painter, rect(), palette(), false);
+    const QPalette colors = NormalPalette(*this);
+    DrawBevel(painter, rect(), colors, false);
     const QRect inside = rect().adjusted(1, 1, -1, -1);
     const int done = inside.width() * Percent() / 100;
     if (done > 0) {
         const QRect bar(inside.left(), inside.top(), done, inside.height());
         painter.fillRect(bar, Qt::red);
-        DrawBevel(painter, bar, palette(), true);
+        DrawBevel(painter, bar, colors, true);
     }
-    painter.setPen(palette().color(QPalette::WindowText));
+    painter.setPen(colors.color(QPalette::WindowText));
     painter.drawText(inside, Qt::AlignCenter, QStringLiteral("%1%").arg(Percent()));
 }
 

@@ -1,5 +1,7 @@
 #include "app/ui/RaisedLabel.h"
 
+#include "app/ui/UiLook.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -37,10 +39,10 @@ void TRaisedLabel::FitToText() {
 void TRaisedLabel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QRect text = rect().adjusted(0, 0, -1, -1);
-    painter.setPen(palette().color(QPalette::Light));
+    const QPalette colors = NormalPalette(*this);
+    painter.setPen(colors.color(QPalette::Light));
     painter.drawText(text.translated(1, 1), Qt::AlignLeft | Qt::AlignTop, FText);
-    painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
-                                   QPalette::WindowText));
+    painter.setPen(colors.color(QPalette::WindowText));
     painter.drawText(text, Qt::AlignLeft | Qt::AlignTop, FText);
 }
 

@@ -1,5 +1,7 @@
 #include "app/ui/UiLook.h"
 
+#include <QWidget>
+
 namespace kv {
 
 QFont WindowFont() {
@@ -11,5 +13,11 @@ QFont WindowFont() {
 }
 
 QColor ButtonFaceColor() { return QColor(240, 240, 240); }
+
+QPalette NormalPalette(const QWidget& widget) {
+    QPalette palette = widget.palette();
+    palette.setCurrentColorGroup(widget.isActiveWindow() ? QPalette::Active : QPalette::Inactive);
+    return palette;
+}
 
 }  // namespace kv

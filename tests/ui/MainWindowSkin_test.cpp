@@ -166,5 +166,33 @@ TEST_F(MainWindowButtonsTest, WriteButtonStartsARunOnlyWhenEnabled) {
     EXPECT_FALSE(Find<QWidget>("MainPanel")->isEnabled());
 }
 
+// During a run nothing on the panel takes input, yet the versions, the other labels and the
+// progress bar are drawn as when idle, not in the toolkit's disabled grey.
+TEST_F(MainWindowButtonsTest, DuringARunThePanelTakesNoInputButKeepsItsColours) {
+    StartRun();
+    auto* panel = Find<QWidget>("MainPanel");
+    for (QWidget* control : panel->findChildren<QWidget*>())
+        EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
+
+    std::vector<QWidget*> shown;
+    for (const char* name : {"LMDLabel1", "LMDLabel4", "LMDLabel8", "LMDLabel2", "Label2",
+                             "FileVerLabel", "LMDLabel3", "ORPUVerLabel", "ProgressBar"})
+        shown.push_back(Find<QWidget>(name));
+    // What each draws itself, over a plain background.
+    Find<QWidget>("ProgressBar")->show();
+    auto look = [](QWidget* w) {
+        QImage image(w->size(), QImage::Format_RGB32);
+        image.fill(Qt::magenta);
+        w->render(&image, {}, {}, QWidget::DrawChildren);
+        return image;
+    };
+    std::vector<QImage> during;
+    for (QWidget* w : shown) during.push_back(look(w));
+    panel->setEnabled(true);
+    for (size_t i = 0; i < shown.size(); ++i)
+        EXPECT_TRUE(look(shown[i]) == during[i]) << shown[i]->objectName().toStdString();
+    panel->setEnabled(false);
+}
+
 }  // namespace
 }  // namespace kv::test
