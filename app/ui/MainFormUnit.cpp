@@ -81,7 +81,7 @@ void TFrm_KRUpdate::ConnectOperatorEvents() {
     area.OnSpeedLabelClick = [&engine] { engine.LMDLabel4Click(); };
     area.OnBaudrateChange = [&engine](int index) { engine.BaudrateComboBoxChange(index); };
     area.OnTreeNodeChange = [&engine](int node) { engine.SelectTreeNode(node); };
-    area.OnFileChosen = [&engine](const std::string& path) { engine.SetFileNameText(path); };
+    area.OnFileChosen = [this](const std::string& path) { FileChosenInWindow(path); };
     area.OnPortChange = [this](int index) { FLife->CommComboBoxChange(index); };
 }
 
@@ -89,7 +89,15 @@ void TFrm_KRUpdate::ControlsChanged() {
     if (FEngine) FClientArea->ShowControls(FEngine->Controls());
 }
 
-bool TFrm_KRUpdate::IsWindowActive() { return isActiveWindow(); }
+bool TFrm_KRUpdate::IsWindowActive() { return FChoosingFile || isActiveWindow(); }
+
+// The window may get its activation back from the dialog only a moment later; the file was chosen
+// in it all the same, so its refusal is shown.
+void TFrm_KRUpdate::FileChosenInWindow(const std::string& path) {
+    FChoosingFile = true;
+    FEngine->SetFileNameText(path);
+    FChoosingFile = false;
+}
 
 // Queued, so a close asked for inside a handler (or while the window is being shown) is decided
 // once that handler has returned.

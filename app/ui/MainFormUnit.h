@@ -8,9 +8,10 @@
 //
 // It is the engine's TMainView: ControlsChanged shows the engine's TMainControls without raising
 // the widgets' change events; operator events go to the engine's handlers and to the life cycle
-// (TFormLife). A close, from the close button, the system menu, Alt+F4, a signal or the
-// session's end, asks the engine's KRFormCloseQuery; a refused close comes back by itself after
-// the run's sign-off.
+// (TFormLife). A file chosen in the window itself (the "..." dialog, a drop) counts as chosen in
+// the active window, so its refusal is always shown. A close, from the close button, the system
+// menu, Alt+F4, a signal or the session's end, asks the engine's KRFormCloseQuery; a refused
+// close comes back by itself after the run's sign-off.
 //
 // The look (rounded or rectangular, caption button size) follows ScreenColorDepth() as read when
 // the window is made. Threading: UI thread only.
@@ -51,11 +52,13 @@ private:
     void LinkCaptionButtons();
     void CentreOnScreen();
     void ConnectOperatorEvents();
+    void FileChosenInWindow(const std::string& path);
 
     TMainClientArea* FClientArea;
     TUpdateEngine* FEngine = nullptr;
     TFormLife* FLife = nullptr;
     bool FShown = false;
+    bool FChoosingFile = false;  // a file chosen in the window itself is being loaded
     bool FTerminateRequested = false;
 };
 

@@ -16,6 +16,8 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <fstream>
+
 namespace kv::test {
 namespace {
 
@@ -149,6 +151,24 @@ TEST_F(MainWindowTest, ChosenFileShowsItsVersionAndEnablesWrite) {
     EXPECT_EQ(Find<TRaisedLabel>("FileVerLabel")->Text(), QString("0.00"));
     EXPECT_EQ(Find<TRaisedLabel>("FileVerLabel")->geometry().right(), right);
     EXPECT_FALSE(Find<TKRButton>("WriteButton")->isEnabled());
+}
+
+// The dialog hands the activation back to the window only a moment after it closes: a file the
+// operator has just chosen there shows its refusal all the same. Loaded any other way while the
+// window is in the background (a remote command), a refused file only empties the name.
+TEST_F(MainWindowTest, FileRefusedFromTheDialogAlwaysShowsItsBox) {
+    QApplication::setActiveWindow(nullptr);
+    ASSERT_FALSE(Window->isActiveWindow());
+    const std::string junk = Folder + "/junk.dat";
+    std::ofstream(junk, std::ios::binary) << "not a firmware image";
+    Window->ClientArea()->ChooseFile = [&junk](const QString&) { return QString::fromStdString(junk); };
+    QTest::mouseClick(Find<TButtonEdit>("FileNameEdit")->Button(), Qt::LeftButton);
+    EXPECT_EQ(Boxes, std::vector<std::string>{"Неверная длина файла."});
+    EXPECT_EQ(Find<TButtonEdit>("FileNameEdit")->text(), QString());
+
+    Boxes.clear();
+    Engine->SetFileNameText(junk);
+    EXPECT_TRUE(Boxes.empty());
 }
 
 // What the engine shows reaches the widgets without coming back as operator events.
