@@ -1,6 +1,7 @@
 #include "app/ui/MainFormUnit.h"
 
 #include "app/engine/Catalogue.h"
+#include "app/ui/FileDrop.h"
 #include "app/ui/MainClientArea.h"
 #include "app/ui/TreeImages.h"
 #include "app/ui/UiLook.h"
@@ -8,6 +9,8 @@
 #include "skin/KR_SBTN.h"
 
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -37,6 +40,7 @@ TFrm_KRUpdate::TFrm_KRUpdate() {
     SetFixedWidth(OuterWidth);
     SetFixedHeight(OuterHeight);
     SetKindCaption(kcPoints);
+    setAcceptDrops(true);
     // System menu and minimize only: no maximize, no help.
     SetBorderIcons(biSystemMenu | biMinimize);
     // Made at the form's origin, as if the form had no frame; ArrangeAtCreate moves it under the
@@ -106,6 +110,23 @@ void TFrm_KRUpdate::CloseWindow() {
 }
 
 void TFrm_KRUpdate::TerminateApplication() { FTerminateRequested = true; }
+
+// A drop is taken only while the "..." button could be pressed: never during a run.
+QString TFrm_KRUpdate::DroppedFile(const QMimeData* data) const {
+    if (!FEngine || !FEngine->Controls().MainPanel.Enabled) return {};
+    return DroppedFirmwareFile(data);
+}
+
+void TFrm_KRUpdate::dragEnterEvent(QDragEnterEvent* event) {
+    if (!DroppedFile(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void TFrm_KRUpdate::dropEvent(QDropEvent* event) {
+    const QString path = DroppedFile(event->mimeData());
+    if (path.isEmpty()) return;
+    event->acceptProposedAction();
+    FileChosenInWindow(path.toStdString());
+}
 
 void TFrm_KRUpdate::showEvent(QShowEvent* event) {
     TKRForm::showEvent(event);

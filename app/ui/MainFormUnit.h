@@ -9,7 +9,8 @@
 // It is the engine's TMainView: ControlsChanged shows the engine's TMainControls without raising
 // the widgets' change events; operator events go to the engine's handlers and to the life cycle
 // (TFormLife). A file chosen in the window itself (the "..." dialog, a drop) counts as chosen in
-// the active window, so its refusal is always shown. A close, from the close button, the system
+// the active window, so its refusal is always shown. A ".dat" file dropped on the window while
+// no run is on is taken exactly as if chosen through "..."; other drops are refused. A close, from the close button, the system
 // menu, Alt+F4, a signal or the session's end, asks the engine's KRFormCloseQuery; a refused
 // close comes back by itself after the run's sign-off.
 //
@@ -20,6 +21,8 @@
 #include "app/engine/MainControls.h"
 #include "app/engine/UpdateEngine.h"
 #include "skin/KRForms.h"
+
+class QMimeData;
 
 namespace kv {
 
@@ -47,12 +50,15 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void LinkCaptionButtons();
     void CentreOnScreen();
     void ConnectOperatorEvents();
     void FileChosenInWindow(const std::string& path);
+    QString DroppedFile(const QMimeData* data) const;
 
     TMainClientArea* FClientArea;
     TUpdateEngine* FEngine = nullptr;

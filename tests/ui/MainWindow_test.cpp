@@ -12,9 +12,12 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
+#include <QUrl>
 
 #include <fstream>
 
@@ -169,6 +172,52 @@ TEST_F(MainWindowTest, FileRefusedFromTheDialogAlwaysShowsItsBox) {
     Boxes.clear();
     Engine->SetFileNameText(junk);
     EXPECT_TRUE(Boxes.empty());
+}
+
+// A drop goes where the platform sends it (the widget under the pointer) and up to the window.
+bool Drop(QWidget* target, const QStringList& paths) {
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const QString& path : paths) urls << QUrl::fromLocalFile(path);
+    data.setUrls(urls);
+    const QPoint at = target->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted()) return false;
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    return drop.isAccepted();
+}
+
+// A ".dat" dropped on the window is chosen as through "...", refusal box included; other drops,
+// and any drop during a run, are refused.
+TEST_F(MainWindowTest, DroppedFileIsChosenAsThroughTheDialog) {
+    QApplication::setActiveWindow(nullptr);
+    auto* tree = Find<QTreeWidget>("TreeVDevice")->viewport();
+    auto* edit = Find<TButtonEdit>("FileNameEdit");
+    const std::string dat = WriteDat("fw.dat", 0, 1, 7);
+    const QString path = QString::fromStdString(dat);
+
+    for (const QStringList& refused : {QStringList{Folder.c_str()}, QStringList{path, path},
+                                       QStringList{QString::fromStdString(Folder + "/notes.txt")}})
+        EXPECT_FALSE(Drop(tree, refused)) << refused.join(' ').toStdString();
+    EXPECT_EQ(edit->text(), QString());
+
+    EXPECT_TRUE(Drop(tree, {path}));
+    EXPECT_EQ(edit->text(), path);
+    EXPECT_EQ(Find<TRaisedLabel>("FileVerLabel")->Text(), QString("1.07"));
+
+    const std::string junk = Folder + "/JUNK.DAT";
+    std::ofstream(junk, std::ios::binary) << "not a firmware image";
+    EXPECT_TRUE(Drop(edit, {QString::fromStdString(junk)}));
+    EXPECT_EQ(Boxes, std::vector<std::string>{"Неверная длина файла."});
+    EXPECT_EQ(edit->text(), QString());
+
+    Engine->SetFileNameText(dat);
+    Engine->WriteButtonClick();
+    ASSERT_TRUE(Port.IsOpen());
+    EXPECT_FALSE(Drop(Window.get(), {QString::fromStdString(WriteDat("other.dat", 0, 2, 0))}));
+    EXPECT_EQ(edit->text(), path);
 }
 
 // What the engine shows reaches the widgets without coming back as operator events.

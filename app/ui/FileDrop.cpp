@@ -1,0 +1,16 @@
+#include "app/ui/FileDrop.h"
+
+#include <QMimeData>
+#include <QUrl>
+
+namespace kv {
+
+QString DroppedFirmwareFile(const QMimeData* data) {
+    if (!data || !data->hasUrls()) return {};
+    const QList<QUrl> urls = data->urls();
+    if (urls.size() != 1 || !urls.front().isLocalFile()) return {};
+    const QString path = urls.front().toLocalFile();
+    return path.endsWith(QStringLiteral(".dat"), Qt::CaseInsensitive) ? path : QString();
+}
+
+}  // namespace kv
