@@ -9,6 +9,7 @@
 #include "app/ui/MainFormUnit.h"
 #include "app/engine/PortSetup.h"
 #include "app/ui/QtMessageBox.h"
+#include "app/ui/QtTranslations.h"
 #include "app/ui/RemoteServer.h"
 #include "app/ui/SignalBridge.h"
 #include "app/ui/SystemPorts.h"
@@ -65,6 +66,8 @@ int main(int argc, char** argv) {
     // Once, before any skinned widget: the depth decides the window's look for the whole run.
     kv::ReadScreenColorDepth();
     QApplication::setStyle(QStringLiteral("Fusion"));
+    if (!kv::LoadQtTranslations(&app))
+        std::cerr << "kalvera-update: Qt's Russian translations are missing; dialogs stay English\n";
     kv::TQtPump pump;
     kv::TIniFile settings(kv::SettingsFilePath(QCoreApplication::applicationFilePath().toStdString()));
 
