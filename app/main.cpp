@@ -7,6 +7,7 @@
 #include "app/engine/Settings.h"
 #include "app/engine/UpdateEngine.h"
 #include "app/ui/MainFormUnit.h"
+#include "app/ui/OtherInstance.h"
 #include "app/engine/PortSetup.h"
 #include "app/ui/QtMessageBox.h"
 #include "app/ui/QtTranslations.h"
@@ -85,6 +86,8 @@ int main(int argc, char** argv) {
     kv::TRemoteControl remote(engine, life);
     kv::TRemoteServer server([&remote](const kv::TRemoteRequest& r) { return remote.WMCopyData(r); });
     ListenForRemoteControl(server);
+    if (server.Path().empty() && kv::AnotherInstanceListens(kv::RemoteSocketPath()))
+        window.RemoteControlHeldElsewhere();
 
     // Signals and the session's end ask the window to close, as the operator would. A box or
     // dialog on the screen is dismissed first, or the request would wait for a person.

@@ -5,6 +5,7 @@
 #include "app/ui/MainClientArea.h"
 #include "app/ui/TreeImages.h"
 #include "app/ui/UiLook.h"
+#include "app/ui/WindowPlace.h"
 #include "platform/KvVersion.h"
 #include "skin/KR_SBTN.h"
 
@@ -12,6 +13,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QGuiApplication>
+#include <QMessageBox>
 #include <QScreen>
 
 namespace kv {
@@ -29,6 +31,10 @@ constexpr TCaptionButton kCaptionButtons[] = {
     {"KRMinBtn", dMinimize, " Свернуть программу в панель задач", &TKRForm::SetBtnMin},
     {"KRClsBtn", dClose, " Выход из программы", &TKRForm::SetBtnCls},
 };
+
+constexpr const char* kRemoteControlElsewhere =
+    "Удалённое управление занято другой копией программы.\n"
+    "Эта копия работает без удалённого управления.";
 
 }  // namespace
 
@@ -48,7 +54,7 @@ TFrm_KRUpdate::TFrm_KRUpdate() {
     FClientArea = new TMainClientArea(this, CatalogueNodes());
     LinkCaptionButtons();
     ArrangeAtCreate();
-    CentreOnScreen();
+    PlaceOnScreen();
 }
 
 void TFrm_KRUpdate::LinkCaptionButtons() {
@@ -61,12 +67,27 @@ void TFrm_KRUpdate::LinkCaptionButtons() {
     }
 }
 
-void TFrm_KRUpdate::CentreOnScreen() {
+void TFrm_KRUpdate::PlaceOnScreen() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen) return;
-    QRect place(QPoint(0, 0), size());
-    place.moveCenter(screen->availableGeometry().center());
-    move(place.topLeft());
+    const QRect area = screen->availableGeometry();
+    move(FRemoteControlElsewhere ? SecondInstancePlace(size(), area) : CentredPlace(size(), area));
+}
+
+void TFrm_KRUpdate::RemoteControlHeldElsewhere() {
+    FRemoteControlElsewhere = true;
+    PlaceOnScreen();
+    if (FShown) TellRemoteControlElsewhere();
+}
+
+// Not modal: the window works all the same, and nothing waits for the operator to read it.
+void TFrm_KRUpdate::TellRemoteControlElsewhere() {
+    auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Калвера Update"),
+                                QString::fromUtf8(kRemoteControlElsewhere), QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("RemoteControlBox"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    box->show();
 }
 
 void TFrm_KRUpdate::Attach(TUpdateEngine& engine, TFormLife& life) {
@@ -133,6 +154,7 @@ void TFrm_KRUpdate::showEvent(QShowEvent* event) {
     if (FShown || !FLife) return;
     FShown = true;
     FLife->FormShow();
+    if (FRemoteControlElsewhere) TellRemoteControlElsewhere();
 }
 
 void TFrm_KRUpdate::closeEvent(QCloseEvent* event) {

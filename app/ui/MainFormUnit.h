@@ -14,8 +14,8 @@
 // menu, Alt+F4, a signal or the session's end, asks the engine's KRFormCloseQuery; a refused
 // close comes back by itself after the run's sign-off.
 //
-// The look (rounded or rectangular, caption button size) follows ScreenColorDepth() as read when
-// the window is made. Threading: UI thread only.
+// Placed centred on the screen with its caption on the screen (WindowPlace). The look (rounded or
+// rectangular, caption button size) follows ScreenColorDepth() as read when the window is made. Threading: UI thread only.
 
 #include "app/engine/FormLife.h"
 #include "app/engine/MainControls.h"
@@ -38,6 +38,9 @@ public:
     // Connects the window to the engine and the life cycle; both outlive the window's use.
     void Attach(TUpdateEngine& engine, TFormLife& life);
     TMainClientArea* ClientArea() const { return FClientArea; }
+    // Another instance holds the remote control: this window stands apart from the first one's
+    // place and, once shown, tells the operator in a box that does not block the window.
+    void RemoteControlHeldElsewhere();
     // True once the application was asked to end (Exit).
     bool TerminateRequested() const { return FTerminateRequested; }
 
@@ -55,7 +58,8 @@ protected:
 
 private:
     void LinkCaptionButtons();
-    void CentreOnScreen();
+    void PlaceOnScreen();
+    void TellRemoteControlElsewhere();
     void ConnectOperatorEvents();
     void FileChosenInWindow(const std::string& path);
     QString DroppedFile(const QMimeData* data) const;
@@ -64,6 +68,7 @@ private:
     TUpdateEngine* FEngine = nullptr;
     TFormLife* FLife = nullptr;
     bool FShown = false;
+    bool FRemoteControlElsewhere = false;
     bool FChoosingFile = false;  // a file chosen in the window itself is being loaded
     bool FTerminateRequested = false;
 };

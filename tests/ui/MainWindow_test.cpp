@@ -6,15 +6,21 @@
 #include "app/ui/BlinkLabel.h"
 #include "app/ui/ButtonEdit.h"
 #include "app/ui/MainClientArea.h"
+#include "app/ui/OtherInstance.h"
 #include "app/ui/PercentBar.h"
 #include "app/ui/RaisedLabel.h"
+#include "app/ui/RemoteServer.h"
+#include "app/ui/WindowPlace.h"
 #include "skin/KR_BTN.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDropEvent>
+#include <QGuiApplication>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTreeWidget>
 #include <QUrl>
@@ -218,6 +224,32 @@ TEST_F(MainWindowTest, DroppedFileIsChosenAsThroughTheDialog) {
     ASSERT_TRUE(Port.IsOpen());
     EXPECT_FALSE(Drop(Window.get(), {QString::fromStdString(WriteDat("other.dat", 0, 2, 0))}));
     EXPECT_EQ(edit->text(), path);
+}
+
+// A second instance finds the first one's remote-control socket answering: its window stands
+// apart and says why remote control is off, in a box that blocks nothing.
+TEST_F(MainWindowTest, SecondInstanceStandsApartAndSaysWhoHoldsTheRemoteControl) {
+    const std::string socket = Folder + "/remote.sock";
+    EXPECT_FALSE(AnotherInstanceListens(socket));
+    {
+        TRemoteServer first([](const TRemoteRequest&) { return 0u; });
+        std::string error;
+        ASSERT_TRUE(first.Listen(socket, error)) << error;
+        EXPECT_TRUE(AnotherInstanceListens(socket));
+    }
+    EXPECT_FALSE(AnotherInstanceListens(socket));
+
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(Window->pos(), CentredPlace(Window->size(), screen));
+    Window->RemoteControlHeldElsewhere();
+    EXPECT_EQ(Window->pos(), SecondInstancePlace(Window->size(), screen));
+    EXPECT_NE(Window->pos(), CentredPlace(Window->size(), screen));
+    auto* box = Find<QMessageBox>("RemoteControlBox");
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(box->text(), QString("Удалённое управление занято другой копией программы.\n"
+                                   "Эта копия работает без удалённого управления."));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 // What the engine shows reaches the widgets without coming back as operator events.
