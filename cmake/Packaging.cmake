@@ -16,11 +16,13 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 # developer's tool and stays out.
 set(kv_programs kalvera-update kalvera-flash kalvera-remote kalvera-devsim kalvera-mkdat)
 set(kv_manuals)
+set(kv_installed)
 foreach(program IN LISTS kv_programs)
   if(NOT TARGET ${program})
     continue()
   endif()
   install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  list(APPEND kv_installed ${program})
   set(page ${KV_GENERATED}/${program}.1.gz)
   add_custom_command(OUTPUT ${page}
     COMMAND gzip -9nc ${KV_PACKAGING}/man/${program}.1 > ${page}
@@ -35,6 +37,8 @@ add_custom_command(OUTPUT ${kv_changelog}
   COMMAND gzip -9nc ${KV_GENERATED}/changelog > ${kv_changelog}
   DEPENDS ${KV_GENERATED}/changelog VERBATIM)
 add_custom_target(kv_packaging_files ALL DEPENDS ${kv_manuals} ${kv_changelog})
+# What the package holds, so scripts/package.sh builds no benchmarks or tests.
+add_custom_target(kv_package_contents DEPENDS kv_packaging_files ${kv_installed})
 
 install(FILES ${kv_manuals} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${KV_PACKAGING}/${KV_PACKAGE}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)

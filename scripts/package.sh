@@ -11,8 +11,9 @@ eval "$(dpkg-buildflags --export=sh)"
 # CMake reads no CPPFLAGS; NDEBUG as in the release build.
 export CXXFLAGS="$CXXFLAGS $CPPFLAGS -DNDEBUG"
 build=$root/build/package
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=None -DKV_TESTS=OFF >/dev/null
-cmake --build "$build" "$@"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=None -DKV_TESTS=OFF \
+  -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON >/dev/null
+cmake --build "$build" --target kv_package_contents "$@"
 rm -f "$build"/*.deb
 (cd "$build" && cpack -G DEB >/dev/null)
 ls "$build"/*.deb
