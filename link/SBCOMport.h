@@ -160,7 +160,7 @@ protected:
     // arrivals from a queue that the UI thread emptied meanwhile.
     std::atomic<uint64_t> FConsumed{0};
     std::atomic<uint32_t> FLineBits{0};  // bit rate in force, for drain estimates
-    // Error word and queue status of the last ClearCommError of the event path.
+    // Error word and queue status as the dispatcher last read them (UI thread).
     uint32_t FErrors = 0;
     TComStat FComStat;
 

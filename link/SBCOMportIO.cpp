@@ -39,7 +39,7 @@ size_t TSBCOMPort::Send(const uint8_t* data, size_t count) {
         if (elapsed >= WriteWaitMs) break;
         if (FDevice.WaitWritable(static_cast<int>(WriteWaitMs - elapsed)) == wrGone) break;
     }
-    if (sent > 0 && FThread) FThread->NotifyWrite();
+    if (sent > 0 && FThread) FThread->NotifyWrite(static_cast<uint32_t>(sent));
     return sent;
 }
 
@@ -76,7 +76,7 @@ size_t TSBCOMPort::Receive(uint8_t* data, size_t count) {
 
 void TSBCOMPort::HandleCommEvent(TCommEventThread& sender, uint32_t mask) {
     ++FDispatchDepth;
-    FErrors |= ClearCommError(FComStat);
+    FErrors = ClearCommError(FComStat);
     if ((mask & emRxChar) && Current(sender)) {
         if (auto handler = OnRxD; handler && FComStat.cbInQue >= FRxThreshold) {
             EnableTimer(false);

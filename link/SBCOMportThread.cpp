@@ -61,8 +61,9 @@ void TCommEventThread::StopThread() {
     FPort.WakeEventThread();
 }
 
-void TCommEventThread::NotifyWrite() {
+void TCommEventThread::NotifyWrite(uint32_t count) {
     if (!(FWatched & emTxEmpty)) return;
+    FTxQueued += count;
     FTxPending = true;
     FPort.WakeEventThread();
 }
@@ -98,10 +99,12 @@ uint32_t TCommEventThread::Detect(bool input) {
         if (!inQue) return emVanished;
         if (FRx.Update(*inQue, consumed)) mask |= emRxChar;
     }
-    if (FTxPending && FPort.FDevice.OutQue().value_or(0) == 0 &&
-        FPort.FDevice.TransmitterEmpty()) {
-        FTxPending = false;
-        mask |= emTxEmpty;
+    if (FTxPending) {
+        FTxQueued = FPort.FDevice.OutQue().value_or(0);
+        if (FTxQueued == 0 && FPort.FDevice.TransmitterEmpty()) {
+            FTxPending = false;
+            mask |= emTxEmpty;
+        }
     }
     mask |= LineEvents();
     return mask & FWatched;
@@ -127,15 +130,13 @@ uint32_t TCommEventThread::LineEvents() {
     return mask;
 }
 
-// Received data that came with another event is still reported as received data. The errors
-// this clears are kept in FErrors for the dispatcher, which adds its own reading to them.
+// Received data that came with another event is still reported as received data. The line
+// errors are left for the dispatcher's own reading.
 void TCommEventThread::AddWaitingInput(uint32_t& mask) {
     FPort.RefreshLineStates();
-    std::lock_guard<std::recursive_mutex> lock(FPort.FLock);
-    FPort.FErrors = 0;
     if (mask & emRxChar) return;
-    FPort.FErrors = FPort.ClearCommError(FPort.FComStat);
-    if (FPort.FComStat.cbInQue >= FPort.FRxThreshold) mask |= emRxChar;
+    std::lock_guard<std::recursive_mutex> lock(FPort.FLock);
+    if (FPort.FDevice.InQue().value_or(0) >= FPort.FRxThreshold) mask |= emRxChar;
 }
 
 void TCommEventThread::HandOver(uint32_t mask) {
@@ -153,7 +154,7 @@ int TCommEventThread::NextTimeout() const {
     if (FTxPending) {
         // Wake about when the queued bytes should have left the line (10 bits a byte).
         const uint64_t bits = FPort.FLineBits ? FPort.FLineBits.load() : 9600;
-        const uint64_t queued = FPort.FDevice.OutQue().value_or(0);
+        const uint64_t queued = FTxQueued;
         take(static_cast<int>(std::min<uint64_t>(queued * 10 * 1000 / bits + 1, MaxDrainWaitMs)));
     }
     return timeout;

@@ -58,8 +58,8 @@ public:
     bool Start();
     // Asks the thread to end; it touches the device no more once it sees the request.
     void StopThread();
-    // Output was queued: report when the transmitter has emptied.
-    void NotifyWrite();
+    // count bytes of output were queued: report when the transmitter has emptied.
+    void NotifyWrite(uint32_t count);
     bool Finished() const { return FFinished; }
     void Join();
 
@@ -84,6 +84,7 @@ private:
     std::atomic<bool> FStop{false};
     std::atomic<bool> FFinished{false};
     std::atomic<bool> FTxPending{false};
+    std::atomic<uint32_t> FTxQueued{0};  // output still queued, as last known: for the wait
     TEventPoll FPoll;
     TRxWatch FRx;
     bool FWatchModem = false;
