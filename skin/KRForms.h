@@ -3,8 +3,9 @@
 // draws its own 29-row caption (five looks, KRFormC) with icon and title, a 5-pixel frame on the
 // left, right and bottom, a background of its Color or a texture (KR_TEXTURE), and up to four
 // caption buttons (TKRSysBtn) that it places, enables and wires to its own actions. It is moved
-// by dragging the caption (with its own mouse handling: the window follows the mouse's global
-// travel), opens its own system menu from the caption icon, and keeps a fixed outer size.
+// by dragging the caption: through the platform's own move request (QWindow::startSystemMove)
+// where the platform has one, else with its own mouse handling (the window follows the mouse's
+// global travel). It opens its own system menu from the caption icon, and keeps a fixed outer size.
 //
 // Look: rich when ScreenColorDepth() is 16 or more and KindCaption is not kcNone (rounded top
 // corners as the window mask, 21 x 21 ctSilver caption buttons at a pitch of 23), otherwise

@@ -4,6 +4,7 @@
 
 #include <QMouseEvent>
 #include <QWhatsThis>
+#include <QWindow>
 #include <QWindowStateChangeEvent>
 
 namespace kv {
@@ -55,8 +56,15 @@ void TKRForm::mousePressEvent(QMouseEvent* event) {
 void TKRForm::mouseMoveEvent(QMouseEvent* event) {
     if (FDragArmed && (event->buttons() & Qt::LeftButton) && FMoveable && FDragX != -1 &&
         FDragY != -1) {
-        // The grabbed point stays under the mouse: the window follows the mouse's global
-        // position, which does not depend on where the window manager has put it meanwhile.
+        // The platform's own move where it offers one: the window manager's move under X11, the
+        // only way at all under Wayland, where a program cannot place its window. The platform
+        // then has the pointer until the button comes up; the drag here is over.
+        if (windowHandle() && windowHandle()->startSystemMove()) {
+            EndDrag();
+            return;
+        }
+        // Otherwise the grabbed point stays under the mouse: the window follows the mouse's
+        // global position, which does not depend on where the window manager has put it.
         move(event->globalPosition().toPoint() - QPoint(FDragX, FDragY));
     } else {
         EndDrag();
