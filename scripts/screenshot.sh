@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Takes two screenshots of the program's window under a virtual X display: the window active,
-# and the window inactive behind a second window (a second instance of the program, moved aside
-# and given the focus).
+# Takes four screenshots of the program under a virtual X display: the window active; Qt's file
+# dialog opened by the "..." button; the message box of a refused file typed into that dialog
+# (both dialogs in Russian, whatever the locale); the window inactive behind a second window (a
+# second instance of the program, moved aside and given the focus).
 #   scripts/screenshot.sh [OUT.png] [PROGRAM]
-# OUT defaults to build/screenshot.png and names the active picture; the inactive one is OUT with
-# "-inactive" before ".png". PROGRAM defaults to the release (else the test) build's program.
+# OUT defaults to build/screenshot.png and names the active picture; the others are OUT with
+# "-dialog", "-box" and "-inactive" before ".png". PROGRAM defaults to the release (else the test)
+# build's program.
 # Each instance runs with a throw-away settings file that maps COM1 to /dev/null (so that a port
 # list exists on any machine; the port is never opened); KALVERA_UPDATE_INI names another one for
 # the first instance. Both are ended with SIGTERM after the pictures (their orderly end).
@@ -62,6 +64,18 @@ first=$(window_of "${pids[0]}")
 xdotool windowfocus --sync "$first"
 sleep 1
 import -window root "$active"
+# The "..." button at the right end of the file name (window coordinates), then a file that is
+# no firmware image typed into the dialog: its refusal box.
+xdotool mousemove --window "$first" 349 370 click 1
+sleep 1
+import -window root "${active%.png}-dialog.png"
+printf 'not a firmware image' >"$work/junk.dat"
+xdotool type --delay 20 "$work/junk.dat"
+xdotool key Return
+sleep 1
+import -window root "${active%.png}-box.png"
+xdotool key Return
+sleep 0.5
 start second
 second=$(window_of "${pids[1]}")
 xdotool windowmove --sync "$second" 300 220 windowraise "$second" windowfocus --sync "$second"
@@ -70,5 +84,6 @@ import -window root "$inactive"
 SHOOT
 xvfb-run -a -s "-screen 0 640x600x24" \
   bash "$work/shoot.sh" "$program" "$work" "$wait_s" "$out" "${out%.png}-inactive.png"
-echo "$out"
-echo "${out%.png}-inactive.png"
+for picture in "$out" "${out%.png}-dialog.png" "${out%.png}-box.png" "${out%.png}-inactive.png"; do
+  echo "$picture"
+done
