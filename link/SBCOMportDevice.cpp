@@ -80,6 +80,7 @@ TPortError TTtyDevice::Open(const std::string& path, termios& found) {
         return error;
     }
     FFd = fd;
+    FFoundRate = ArbitraryRate(fd);
     FUnsupported = 0;
     return error;
 }
@@ -95,6 +96,11 @@ bool TTtyDevice::GetConfig(termios& tio) const { return tcgetattr(FFd, &tio) == 
 
 TDeviceError TTtyDevice::SetConfig(const termios& tio) const {
     return tcsetattr(FFd, TCSANOW, &tio) == 0 ? deNone : Translate(errno);
+}
+
+void TTtyDevice::Restore(const termios& found) const {
+    SetConfig(found);
+    if (FFoundRate && ArbitraryRate(FFd) != FFoundRate) SetArbitraryRate(FFd, *FFoundRate);
 }
 
 TPortError TTtyDevice::SetRate(uint32_t bits) const {

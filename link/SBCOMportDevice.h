@@ -64,6 +64,9 @@ public:
 
     bool GetConfig(termios& tio) const;
     TDeviceError SetConfig(const termios& tio) const;
+    // Writes back the configuration found at Open, the rate included when termios had no speed
+    // for it.
+    void Restore(const termios& found) const;
     // Sets a rate termios has no speed for; deConfig when the driver fails it or falls back to
     // a rate too far from it.
     TPortError SetRate(uint32_t bits) const;
@@ -100,6 +103,7 @@ private:
     bool Refused(TUnsupported request) const;
 
     int FFd = -1;
+    std::optional<uint32_t> FFoundRate;
     mutable std::atomic<uint8_t> FUnsupported{0};
 };
 

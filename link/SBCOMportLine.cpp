@@ -62,7 +62,7 @@ void TCustomComm::CloseDevice() {
     if (!FVanished) {
         FDevice.Drain(DrainLimitMs(FDevice.OutQue().value_or(0), FLineBits));
         FDevice.FlushOutput();
-        FDevice.SetConfig(FSavedConfig);
+        FDevice.Restore(FSavedConfig);
     }
     FDevice.Close();
     FDTRState = FRTSState = FBreakState = 0;

@@ -455,6 +455,12 @@ TEST_F(SBCOMport, CloseWritesBackTheLineSettingsFoundAtOpen) {
     EXPECT_EQ(after.c_cflag, found.c_cflag);
     EXPECT_EQ(after.c_lflag, found.c_lflag);
     EXPECT_EQ(cfgetospeed(&after), speed_t{B4800});
+
+    ASSERT_EQ(SetArbitraryRate(Pty.Master(), 31250), 0);  // one termios has no speed for
+    Port.Open();
+    EXPECT_EQ(ArbitraryRate(Pty.Master()), 2400u);
+    Port.Close();
+    EXPECT_EQ(ArbitraryRate(Pty.Master()), 31250u);
 }
 
 TEST_F(SBCOMport, OneEventMaskDispatchesReceivedBytesBeforeTheEmptiedOutput) {
