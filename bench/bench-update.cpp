@@ -1,30 +1,49 @@
 // Whole updates in real time through kalvera-devsim on a pseudo-terminal, with the real port
-// component and the engine on the Qt pump: how close the wall time comes to the time the line
-// and the protocol prescribe, and how much processor time the tool spends meanwhile.
+// component and the engine on the Qt pump, in the default and in the fast reply mode: how close
+// the wall time comes to the time the protocol prescribes and to the line's physical limit, and
+// what the program spends meanwhile.
 //
-// Model time = line time of every byte both ways (11 bits per byte, as the simulator paced it)
-// + the simulator's own reply delays + the waits the protocol prescribes: 50 ms before every
-// reply the default receive handler reads, the 200 ms line-rate timer, the 300 ms pause after
-// the last block packet and the 200 ms wind-up timer.
+// Wall time: from "Записать" until the run has wound up (idle, port closed). The bench waits for
+// the decision and for the end in Qt's event loop, woken by the engine's own ControlsChanged; it
+// never polls, so the process's CPU time is the program's threads (UI thread and the port's event
+// thread) alone.
+// Model time: line time of every byte both ways (11 bits per byte, as the simulator paced it) +
+// the simulator's reply delays + every wait the engine really took, counted by a pump that
+// stands between the engine and the Qt pump (each settle wait before a reply is read, the
+// blocking sleeps: output drain, reply polls, the pause after the last packet) + the line-rate
+// timer and the wind-up timer.
+// Physical floor: line time both ways + the simulator's reply delays + the waits the devices
+// themselves need (the adapter's 200 ms before a new rate is used, the 300 ms in which the device
+// stores the last block packet). Line efficiency = floor / wall.
+// Calls per block, while the blocks are written (from "Обновить" to the success box): read- and
+// write-type system calls (the kernel's per-thread syscr + syscw) and context switches, for the
+// UI thread and for the other threads of the process (the port's event thread). The kernel keeps
+// no per-thread count of the other calls (ioctl, poll, ...), so these figures are a lower bound.
+//
+// The last lines are machine-readable: "<case>: ratio R, cpu P %", "<case>: efficiency E" and
+// "<case>: calls per block ui U, port P". A fast-mode case is named like its default-mode twin
+// with "-fast" appended.
 #include "app/engine/Catalogue.h"
 #include "app/engine/FirmwareFile.h"
-#include "app/engine/UpdateEngine.h"
 #include "app/engine/PortSetup.h"
+#include "app/engine/UpdateEngine.h"
 #include "link/SBCOMport.h"
 #include "platform/MessageBoxHook.h"
 #include "platform/qt/QtPump.h"
 #include "tools/devsim/sim/DevsimProcess.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,31 +52,115 @@ namespace {
 using TClock = std::chrono::steady_clock;
 
 struct TCase {
-    const char* Name;
+    std::string Name;
     std::vector<std::string> SimOptions;
     int Kind;
-    int RateItem;            // -1: the kind's fixed rate
+    int RateItem;        // -1: the kind's fixed rate
     size_t DataSize;
-    int HandledReplies;      // replies the default receive handler reads, 50 ms before each
-    int FixedWaitsMs;        // line-rate timer, pause after the last packet, wind-up
+    int TimerWaitsMs;    // line-rate timer and wind-up timer
+    int DeviceWaitsMs;   // the adapter's rate switch, the device storing the last packet
+    bool Fast;
 };
 
-const TCase cCases[] = {
-    // wake reply, rate ack, device-type ack, identification, 64 block acks, 3 sign-off replies
-    {"default-19200-16KiB", {"--adapter", "Varkon2", "--family", "6"}, 0, 3, 16 * 1024,
-     4 + 64 + 3, 200 + 200},
-    // wake reply, identification, 32 packet acks
-    {"family40-115200-64KiB", {"--adapter", "Varkon+", "--family", "40"}, 19, -1, 64 * 1024,
-     2 + 32, 300 + 200},
+std::vector<TCase> Cases() {
+    const TCase base[] = {
+        {"default-19200-16KiB", {"--adapter", "Varkon2", "--family", "6"}, 0, 3, 16 * 1024,
+         200 + 200, 200, false},
+        {"family40-115200-64KiB", {"--adapter", "Varkon+", "--family", "40"}, 19, -1, 64 * 1024,
+         200, 300, false},
+    };
+    std::vector<TCase> cases;
+    for (const TCase& c : base) {
+        cases.push_back(c);
+        cases.push_back(c);
+        cases.back().Name += "-fast";
+        cases.back().Fast = true;
+    }
+    return cases;
+}
+
+// The engine's pump: forwards to the Qt pump and adds up the waits the engine takes.
+class TCountingPump : public kv::TMessagePump {
+public:
+    explicit TCountingPump(kv::TMessagePump& pump) : FPump(pump) {}
+    uint32_t TickCount() override { return FPump.TickCount(); }
+    void ProcessMessages() override { FPump.ProcessMessages(); }
+    void ProcessMessagesFor(uint32_t ms) override {
+        ++SettleWaits;
+        WaitedMs += ms;
+        FPump.ProcessMessagesFor(ms);
+    }
+    void Sleep(uint32_t ms) override {
+        WaitedMs += ms;
+        FPump.Sleep(ms);
+    }
+    std::unique_ptr<kv::TPumpTimer> CreateTimer() override { return FPump.CreateTimer(); }
+    void Synchronize(std::function<void()> fn) override { FPump.Synchronize(std::move(fn)); }
+    bool CheckSynchronize(uint32_t waitMs) override { return FPump.CheckSynchronize(waitMs); }
+
+    int SettleWaits = 0;
+    uint64_t WaitedMs = 0;
+
+private:
+    kv::TMessagePump& FPump;
 };
 
+// The window: wakes the bench's event loop when the controls change.
 class TView : public kv::TMainView {
 public:
-    void ControlsChanged() override {}
+    std::function<void()> OnChange;
+    void ControlsChanged() override {
+        if (OnChange) OnChange();
+    }
     bool IsWindowActive() override { return true; }
     void CloseWindow() override {}
     void TerminateApplication() override {}
 };
+
+// Runs Qt's event loop until done() holds after a change of the controls, at most maxMs.
+bool WaitFor(TView& view, const std::function<bool()>& done, int maxMs) {
+    if (done()) return true;
+    QEventLoop loop;
+    view.OnChange = [&] {
+        if (done()) loop.quit();
+    };
+    QTimer::singleShot(maxMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    view.OnChange = nullptr;
+    return done();
+}
+
+// Per-thread counters of the kernel: read/write-type system calls and context switches.
+struct TThreadCalls {
+    uint64_t Ui = 0, Others = 0;       // syscr + syscw
+    uint64_t UiSwitches = 0, OtherSwitches = 0;
+};
+
+uint64_t SumOfKeys(const std::filesystem::path& file, const std::vector<std::string>& keys) {
+    std::ifstream in(file);
+    uint64_t sum = 0;
+    for (std::string key; in >> key;) {
+        uint64_t value = 0;
+        for (const auto& wanted : keys)
+            if (key == wanted + ":" && in >> value) sum += value;
+    }
+    return sum;
+}
+
+TThreadCalls ThreadCalls() {
+    TThreadCalls calls;
+    const std::string self = std::to_string(getpid());
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
+        const uint64_t rw = SumOfKeys(task.path() / "io", {"syscr", "syscw"});
+        const uint64_t switches = SumOfKeys(
+            task.path() / "status", {"voluntary_ctxt_switches", "nonvoluntary_ctxt_switches"});
+        const bool ui = task.path().filename() == self;
+        (ui ? calls.Ui : calls.Others) += rw;
+        (ui ? calls.UiSwitches : calls.OtherSwitches) += switches;
+    }
+    return calls;
+}
 
 double CpuSeconds() {
     rusage usage{};
@@ -78,15 +181,10 @@ std::string WriteImage(const std::string& folder, size_t size) {
     return path;
 }
 
-bool RunUntil(kv::TQtPump& pump, const std::function<bool()>& done, int maxMs) {
-    const TClock::time_point deadline = TClock::now() + std::chrono::milliseconds(maxMs);
-    while (!done() && TClock::now() < deadline) pump.ProcessMessagesFor(5);
-    return done();
-}
-
 struct TFigures {
     bool Ok = false;
-    double WallS = 0, ModelS = 0, CpuS = 0;
+    double WallS = 0, ModelS = 0, FloorS = 0, CpuS = 0;
+    double UiCalls = 0, PortCalls = 0, UiSwitches = 0, PortSwitches = 0;  // per block
 };
 
 // The line figures of the simulator's report: host line ms, device line ms, delays ms.
@@ -98,6 +196,14 @@ bool ParseLine(const std::string& line, double& hostMs, double& deviceMs, double
                        &hostMs, &hostBytes, &deviceMs, &deviceBytes, &delayMs) == 5;
 }
 
+void PerBlock(TFigures& figures, const TThreadCalls& from, const TThreadCalls& to, int blocks) {
+    const double n = blocks > 0 ? blocks : 1;
+    figures.UiCalls = (to.Ui - from.Ui) / n;
+    figures.PortCalls = (to.Others - from.Others) / n;
+    figures.UiSwitches = (to.UiSwitches - from.UiSwitches) / n;
+    figures.PortSwitches = (to.OtherSwitches - from.OtherSwitches) / n;
+}
+
 TFigures RunCase(const TCase& c, const std::string& folder) {
     TFigures figures;
     const std::string file = WriteImage(folder, c.DataSize);
@@ -106,49 +212,69 @@ TFigures RunCase(const TCase& c, const std::string& folder) {
     kv::TDevsimProcess sim;
     std::string error;
     if (!sim.Start(kv::DevsimProgram(), options, error)) {
-        std::printf("%s: %s\n", c.Name, error.c_str());
+        std::printf("%s: %s\n", c.Name.c_str(), error.c_str());
         return figures;
     }
     std::vector<std::string> boxes;
-    const kv::TMessageBoxHook previous =
-        kv::SetMessageBoxHook([&](const kv::TMessageBoxRequest& box) { boxes.push_back(box.Text); });
-    double cpuStart = 0;
-    TClock::time_point start;
+    TThreadCalls writing, written;
+    const kv::TMessageBoxHook previous = kv::SetMessageBoxHook([&](const kv::TMessageBoxRequest& box) {
+        written = ThreadCalls();
+        boxes.push_back(box.Text);
+    });
+    int settleWaits = 0;
+    uint64_t waitedMs = 0;
     {
         kv::TQtPump pump;
+        TCountingPump counting(pump);
         kv::TSBCOMPort port(pump);
         kv::ConfigurePortCOM(port);
         const std::string path = sim.SlavePath();
         port.DevicePathResolver = [path](uint8_t) { return path; };
         port.SetDeviceNumber(40);
         TView view;
-        kv::TUpdateEngine engine(pump, port, view);
+        kv::TUpdateEngine engine(counting, port, view);
+        engine.SetFastReplies(c.Fast);
         engine.SelectTreeNode(kv::FindKindNode(c.Kind));
         if (c.RateItem >= 0) engine.BaudrateComboBoxChange(c.RateItem);
         engine.SetFileNameText(file);
 
-        cpuStart = CpuSeconds();
-        start = TClock::now();
+        const double cpuStart = CpuSeconds();
+        const TClock::time_point start = TClock::now();
         engine.WriteButtonClick();
-        const bool decided = RunUntil(
-            pump, [&] { return engine.Controls().WriteButton.Caption == "Обновить"; }, 30000);
+        const bool decided = WaitFor(view, [&] {
+            return engine.Controls().WriteButton.Enabled &&
+                   engine.Controls().WriteButton.Caption == "Обновить";
+        }, 30000);
+        writing = ThreadCalls();
         if (decided) engine.WriteButtonClick();
-        figures.Ok = decided && RunUntil(pump, [&] { return engine.State() == kv::usIdle && !port.IsOpen(); }, 120000);
+        const int blocks = engine.BlockCount();
+        figures.Ok = decided && WaitFor(view, [&] {
+            return engine.State() == kv::usIdle && !engine.WindUpPending() && !port.IsOpen();
+        }, 120000);
         figures.WallS = Seconds(TClock::now() - start);
         figures.CpuS = CpuSeconds() - cpuStart;
+        PerBlock(figures, writing, written, blocks);
+        settleWaits = counting.SettleWaits;
+        waitedMs = counting.WaitedMs;
         engine.Shutdown();
     }
     kv::SetMessageBoxHook(previous);
     const int status = sim.Finish(10000);
     double hostMs = 0, deviceMs = 0, delayMs = 0;
     const bool parsed = ParseLine(sim.ReportValue("line"), hostMs, deviceMs, delayMs);
-    figures.ModelS = (hostMs + deviceMs + delayMs + 50.0 * c.HandledReplies + c.FixedWaitsMs) / 1000;
+    const double lineMs = hostMs + deviceMs + delayMs;
+    figures.ModelS = (lineMs + waitedMs + c.TimerWaitsMs) / 1000;
+    figures.FloorS = (lineMs + c.DeviceWaitsMs) / 1000;
     figures.Ok = figures.Ok && parsed && status == 0 && boxes.size() == 1;
     std::printf("%s: wall %.3f s, model %.3f s (line %.1f + %.1f ms, device delays %.0f ms, "
-                "protocol waits %d ms), cpu %.3f s; simulator: %s; boxes: %s\n",
-                c.Name, figures.WallS, figures.ModelS, hostMs, deviceMs, delayMs,
-                50 * c.HandledReplies + c.FixedWaitsMs, figures.CpuS,
-                sim.ReportValue("result").c_str(), boxes.empty() ? "none" : boxes.front().c_str());
+                "engine waits %llu ms of which %d settle waits, timers %d ms), floor %.3f s, "
+                "cpu %.3f s; per block: ui %.1f rw calls %.1f switches, port %.1f rw calls "
+                "%.1f switches; simulator: %s; boxes: %s\n",
+                c.Name.c_str(), figures.WallS, figures.ModelS, hostMs, deviceMs, delayMs,
+                static_cast<unsigned long long>(waitedMs), settleWaits, c.TimerWaitsMs,
+                figures.FloorS, figures.CpuS, figures.UiCalls, figures.UiSwitches,
+                figures.PortCalls, figures.PortSwitches, sim.ReportValue("result").c_str(),
+                boxes.empty() ? "none" : boxes.front().c_str());
     return figures;
 }
 
@@ -159,14 +285,20 @@ int main(int argc, char** argv) {
     const std::string folder = std::filesystem::temp_directory_path() /
                                ("kv-bench-update-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
-    std::vector<std::pair<const TCase*, TFigures>> results;
-    for (const TCase& c : cCases) results.emplace_back(&c, RunCase(c, folder));
+    const std::vector<TCase> cases = Cases();
+    std::vector<TFigures> results;
+    for (const TCase& c : cases) results.push_back(RunCase(c, folder));
     std::filesystem::remove_all(folder);
     bool allOk = true;
-    for (const auto& [c, figures] : results) {
-        allOk = allOk && figures.Ok;
-        std::printf("%s: ratio %.3f, cpu %.1f %%%s\n", c->Name, figures.WallS / figures.ModelS,
-                    100.0 * figures.CpuS / figures.WallS, figures.Ok ? "" : " (update failed)");
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const TFigures& f = results[i];
+        const char* name = cases[i].Name.c_str();
+        const char* failed = f.Ok ? "" : " (update failed)";
+        allOk = allOk && f.Ok;
+        std::printf("%s: ratio %.3f, cpu %.1f %%%s\n", name, f.WallS / f.ModelS,
+                    100.0 * f.CpuS / f.WallS, failed);
+        std::printf("%s: efficiency %.3f\n", name, f.FloorS / f.WallS);
+        std::printf("%s: calls per block ui %.1f, port %.1f\n", name, f.UiCalls, f.PortCalls);
     }
     return allOk ? 0 : 1;
 }
