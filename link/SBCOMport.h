@@ -7,16 +7,19 @@
 // dispatcher of comm events and the reply timer. Together they fulfil TSerialPort.
 //
 // Contract beyond TSerialPort:
-// - Nothing throws; every failure goes to OnError with the operator's text (link/SBCOMportTexts.h)
-//   and the operation simply ends. An empty OnError makes failures silent.
+// - Nothing throws; every failure goes to OnError with its code, the errno behind it and the
+//   operator's text (link/SBCOMportTexts.h), and the operation simply ends. An empty OnError
+//   makes failures silent. A failed Open says what the system shows: for no permission the
+//   node, its group and the remedy; for a port held by another program that program's name and
+//   PID when /proc shows them; for a missing node that it is missing.
 // - Settings: while closed they are only stored. While open, BaudRate, Parity, Stopbits,
 //   Databits, Options, FlowControl, XonChar and XoffChar are applied at once; CharsTimeOut at
 //   once; ReadBufSize, WriteBufSize and MonitorEvents are stored with a complaint for the next
 //   Open; a different DeviceNumber is refused.
 // - The device path of DeviceNumber n is DevicePathResolver(n), or the port map's default rule
-//   when no resolver is set. The termios found at Open is written back at Close.
+//   when no resolver is set. The termios found at Open (and its rate) is written back at Close.
 // - A device that goes away while open (adapter pulled, hang-up) ends the event thread: OnError
-//   gets the vanished-device text once, and every later operation returns at once with nothing
+//   gets the vanished-device text (deGone) once, as soon as the thread sees it, and every later operation returns at once with nothing
 //   done until Close; Close and a later Open work.
 // - The line is raw from Open on, whatever later fails while configuring. Rates without a
 //   termios speed (14400, 56000, 128000, 256000) are set through the kernel's arbitrary-rate
@@ -35,7 +38,7 @@
 //
 // Threading: every operation on the UI thread (the thread that runs the pump). The pump must hand
 // over across threads (TQtPump); a single-threaded test pump would run callbacks on the event
-// thread. One event thread per open port waits in poll() on the device and a wake event and
+// thread. One event thread per open port waits on the device and a wake event (TEventPoll) and
 // hands each event to the UI thread with TMessagePump::Synchronize, waiting until the dispatcher
 // and every callback it calls have returned; callbacks therefore run on the UI thread, one at a
 // time, whenever it processes messages. Close waits for the thread while running its pending

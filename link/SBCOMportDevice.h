@@ -1,7 +1,7 @@
 #pragma once
 // TTtyDevice: the one place where the port component meets the operating system's terminal
 // device. Every call is a thin POSIX call; errno is translated here, once, into the few outcomes
-// the component tells apart, and nothing above this file sees a file descriptor's errno.
+// the component tells apart; above this file errno is only carried along for the trace.
 //
 // Threading: Open and Close on the UI thread while no other thread uses the device; the other
 // calls from the UI thread and the port's event thread alike (the kernel serialises them; the
