@@ -1,23 +1,17 @@
 #include "platform/IniFile.h"
 
 #include "platform/Cp1251.h"
+#include "platform/IniFileDisk.h"
+#include "platform/IniFileText.h"
 #include "platform/Utf8.h"
 
-#include <algorithm>
-#include <cerrno>
 #include <charconv>
-#include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace kv {
 
 namespace {
 
-// A settings file is a few hundred bytes; anything this big is not ours.
-constexpr size_t cMaxFileSize = 1 << 20;
 constexpr std::string_view cBom = "\xEF\xBB\xBF";
 
 std::string Trim(std::string_view text)
@@ -37,8 +31,9 @@ bool IsQuoted(std::string_view value)
 
 // Spaces at the ends would be trimmed and a quoted value unquoted on reading: such values are
 // written in quotes so that they read back as they were.
-std::string KeyLineOf(const std::string& key, const std::string& value)
+std::string KeyLineOf(const std::string& key, const std::string& rawValue)
 {
+    const std::string value = ini::EscapeValue(rawValue);
     const bool needsQuotes = !value.empty()
         && (value.front() == ' ' || value.front() == '\t' || value.back() == ' '
             || value.back() == '\t' || IsQuoted(value));
@@ -75,102 +70,44 @@ bool ParseInteger(const std::string& text, int& value)
     return true;
 }
 
-// The whole file, or nothing when it is missing, unreadable, not a regular file or too big.
-std::string ReadWholeFile(const std::string& path)
-{
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return {};
-    std::string text;
-    struct stat info {};
-    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)
-        && static_cast<size_t>(info.st_size) <= cMaxFileSize) {
-        char chunk[4096];
-        ssize_t got;
-        while ((got = read(fd, chunk, sizeof chunk)) > 0 || (got < 0 && errno == EINTR))
-            if (got > 0 && text.size() + got <= cMaxFileSize)
-                text.append(chunk, got);
-    }
-    close(fd);
-    return text;
-}
-
-bool WriteAll(int fd, const std::string& bytes)
-{
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t put = write(fd, bytes.data() + done, bytes.size() - done);
-        if (put < 0 && errno != EINTR)
-            return false;
-        done += put > 0 ? put : 0;
-    }
-    return true;
-}
-
-void SyncFolderOf(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        fsync(fd);
-        close(fd);
-    }
-}
-
-// Temporary file beside the target, synced, then renamed over it: the target is either the old
-// file or the new one, never a part of either. Returns 0 or the errno of the failed step.
-int ReplaceFile(const std::string& path, const std::string& bytes)
-{
-    std::string target = path;
-    if (char* resolved = realpath(path.c_str(), nullptr)) {  // write through a symbolic link
-        target = resolved;
-        free(resolved);
-    }
-    std::string temp = target + ".XXXXXX";
-    const int fd = mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0)
-        return errno;
-    struct stat info {};
-    const mode_t mode = stat(target.c_str(), &info) == 0 ? info.st_mode & 07777 : 0644;
-    int error = 0;
-    if (fchmod(fd, mode) != 0 || !WriteAll(fd, bytes) || fsync(fd) != 0)
-        error = errno;
-    if (close(fd) != 0 && error == 0)
-        error = errno;
-    if (error == 0 && rename(temp.c_str(), target.c_str()) != 0)
-        error = errno;
-    if (error != 0)
-        unlink(temp.c_str());
-    else
-        SyncFolderOf(target);
-    return error;
-}
-
 bool IsValidName(const std::string& name, std::string_view forbidden)
 {
-    return !Trim(name).empty() && name.find_first_of(forbidden) == std::string::npos;
+    return !Trim(name).empty() && name.find_first_of(forbidden) == std::string::npos
+        && IsValidUtf8(name);
+}
+
+std::string LineEnd(bool crLf)
+{
+    return crLf ? "\r\n" : "\n";
 }
 
 }  // namespace
 
 TIniFile::TIniFile(std::string path) : FPath(std::move(path))
 {
-    Parse(ReadWholeFile(FPath));
+    ini::TFileBytes file = ini::ReadFileBytes(FPath);
+    if (file.Error.empty() && file.Bytes.find('\0') != std::string::npos)
+        file.Error = "это не текстовый файл";
+    if (!file.Error.empty()) {
+        FReadError = "Ошибка чтения файла настроек " + FPath + ": " + file.Error;
+        return;
+    }
+    Parse(file.Bytes);
 }
 
 void TIniFile::Parse(const std::string& raw)
 {
     std::string_view text = raw;
-    if (text.find('\0') != std::string_view::npos)
-        return;  // binary: read as empty, replaced on the first write
     FBom = text.starts_with(cBom);
     if (FBom)
         text.remove_prefix(cBom.size());
-    const bool utf8 = IsValidUtf8(text);
-    FUtf8 = FBom || (utf8 && std::any_of(text.begin(), text.end(), [](char c) { return c & 0x80; }));
+    FUtf8 = FBom || ini::ReadsAsUtf8(text);
     FCrLf = text.find('\n') == std::string_view::npos || text.find("\r\n") != std::string_view::npos;
-    const std::string decoded = utf8 ? std::string(text) : Cp1251ToUtf8(text);
+    if (text.empty() || text.ends_with('\n'))
+        FTail = LineEnd(text.empty() || text.ends_with("\r\n"));
+    else
+        FTail = text.ends_with('\r') ? "\r" : "";
+    const std::string decoded = FUtf8 ? std::string(text) : Cp1251ToUtf8(text);
 
     size_t start = 0;
     while (start < decoded.size()) {
@@ -200,6 +137,7 @@ TIniFile::TLine TIniFile::LineOf(std::string text)
             line.Value = Trim(std::string_view(trimmed).substr(equals + 1));
             if (IsQuoted(line.Value))
                 line.Value = line.Value.substr(1, line.Value.size() - 2);
+            line.Value = ini::UnescapeValue(line.Value);
         }
     }
     line.Text = std::move(text);
@@ -265,9 +203,8 @@ bool TIniFile::WriteString(const std::string& section, const std::string& key,
                            const std::string& value)
 {
     if (!IsValidName(section, "]\r\n") || !IsValidName(key, "=\r\n")
-        || std::string_view(";#[").find(Trim(key)[0]) != std::string_view::npos
-        || value.find_first_of("\r\n") != std::string::npos) {
-        FLastError = "Недопустимое имя или значение для файла настроек: [" + section + "] " + key;
+        || std::string_view(";#[").find(Trim(key)[0]) != std::string_view::npos) {
+        FLastError = "Недопустимое имя для файла настроек: [" + section + "] " + key;
         return false;
     }
     std::vector<TLine> lines = FLines;
@@ -311,24 +248,44 @@ bool TIniFile::EraseKey(const std::string& section, const std::string& key)
 
 bool TIniFile::Commit(std::vector<TLine> lines)
 {
-    std::string text;
-    for (const TLine& line : lines)
-        text += line.Text + (FCrLf ? "\r\n" : "\n");
-    bool utf8 = FUtf8;
-    std::string bytes;
-    if (!utf8) {
-        bool lossless = true;
-        bytes = Utf8ToCp1251(text, &lossless);
-        utf8 = !lossless;
+    if (!FReadError.empty()) {
+        FLastError = FReadError;
+        return false;
     }
-    if (utf8)
-        bytes = (FBom ? std::string(cBom) : std::string()) + text;
-    if (const int error = ReplaceFile(FPath, bytes); error != 0) {
+    bool utf8 = FUtf8;
+    bool bom = FBom;
+    std::string bytes;
+    for (int pass = 0; pass < 2; ++pass) {  // the second pass adds what makes it read back right
+        const bool marked = !lines.empty() && Trim(lines.front().Text) == ini::Cp1251Mark;
+        std::string text;
+        for (size_t i = 0; i < lines.size(); ++i)
+            text += lines[i].Text + (i + 1 < lines.size() ? LineEnd(FCrLf) : FTail);
+        if (!utf8) {
+            bool lossless = true;
+            bytes = Utf8ToCp1251(text, &lossless);
+            utf8 = !lossless;
+            if (utf8 && marked) {
+                lines.erase(lines.begin());
+                continue;
+            }
+            if (!utf8 && !ini::IsAscii(bytes) && ini::ReadsAsUtf8(bytes)) {
+                lines.insert(lines.begin(), LineOf(std::string(ini::Cp1251Mark)));
+                continue;
+            }
+        }
+        if (utf8) {
+            bom = bom || (!ini::IsAscii(text) && !ini::ReadsAsUtf8(text));
+            bytes = (bom ? std::string(cBom) : std::string()) + text;
+        }
+        break;
+    }
+    if (const int error = ini::ReplaceFile(FPath, bytes); error != 0) {
         FLastError = "Ошибка записи файла настроек " + FPath + ": " + std::strerror(error);
         return false;
     }
     FLines = std::move(lines);
     FUtf8 = utf8;
+    FBom = bom;
     FLastError.clear();
     return true;
 }

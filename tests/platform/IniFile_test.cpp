@@ -1,6 +1,7 @@
 #include "platform/IniFile.h"
 
 #include "platform/Cp1251.h"
+#include "tests/support/OtherUser.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <sys/stat.h>
 
 namespace kv {
 namespace {
@@ -107,17 +111,46 @@ TEST_F(IniFileTest, ReadIntegerTakesOnlyWholeNumbers)
     }
 }
 
-TEST_F(IniFileTest, GarbageReadsAsEmptyAndIsReplacedOnWrite)
+// Whatever such a file holds stays for the operator to look at: nothing is written over it.
+TEST_F(IniFileTest, FileThatCannotBeReadIsNeverWrittenOver)
 {
-    std::string garbage = "\x7F" "ELF\x02\x01\x01";
-    garbage += std::string("\0\0[a]\nk=1\n\xFF\xFE", 12);
-    Put(FPath, garbage);
-    TIniFile ini(FPath);
-    EXPECT_EQ(ini.ReadString("a", "k", "none"), "none");
-    EXPECT_TRUE(ini.ReadSection("a").empty());
-
-    ASSERT_TRUE(ini.WriteInteger("УСТРОЙСТВО", "Номер", 5)) << ini.LastError();
-    EXPECT_EQ(TIniFile(FPath).ReadInteger("УСТРОЙСТВО", "Номер", -1), 5);
+    std::string binary = "\x7F" "ELF\x02\x01\x01";
+    binary += std::string("\0\0[a]\nk=1\n\xFF\xFE", 12);
+    std::string oversized = "[a]\r\nk=1\r\n";
+    while (oversized.size() <= (1u << 20))
+        oversized += "; filler line of a file that has grown too big for settings\r\n";
+    const struct {
+        const char* Name;
+        std::string Bytes;
+        bool OtherUserCannotRead;
+    } cases[] = {
+        {"not text", binary, false},
+        {"bigger than 1 MiB", oversized, false},
+        {"no permission", "[a]\nk=1\n", true},
+    };
+    chmod(FFolder.c_str(), 0755);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Put(FPath, c.Bytes);
+        chmod(FPath.c_str(), c.OtherUserCannotRead ? 0000 : 0666);
+        const int held = test::RunAsOtherUser([this] {
+            TIniFile ini(FPath);
+            if (ini.ReadString("a", "k", "none") != "none" || ini.ReadError().find(FPath) == std::string::npos)
+                return 1;
+            if (ini.WriteInteger("УСТРОЙСТВО", "Номер", 5) || ini.LastError() != ini.ReadError())
+                return 2;
+            return 0;
+        });
+        EXPECT_EQ(held, 0);
+        EXPECT_EQ(Get(FPath), c.Bytes);
+        EXPECT_EQ(FilesInFolder(), 1u);
+    }
+    const fs::path fifo = FFolder / "fifo.ini";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    TIniFile ini(fifo.string());
+    EXPECT_FALSE(ini.ReadError().empty());
+    EXPECT_FALSE(ini.WriteInteger("a", "k", 1));
+    EXPECT_TRUE(fs::is_fifo(fifo));
 }
 
 TEST_F(IniFileTest, WritingKeepsEverythingElseAsItWas)
@@ -181,20 +214,97 @@ TEST_F(IniFileTest, WritingChoosesTheEncoding)
     }
 }
 
-TEST_F(IniFileTest, ValuesComeBackExactlyOrAreRefused)
+// A file name from another system (code page 1251 bytes), or one with a line break, costs
+// nothing: the file stays readable in its encoding and the value comes back byte for byte.
+TEST_F(IniFileTest, AnyValueComesBackExactlyOnlyBadNamesAreRefused)
 {
-    TIniFile ini(FPath);
-    for (const std::string value : {" spaced ", "\"quoted\"", "'", "a=b;c", ""}) {
-        ASSERT_TRUE(ini.WriteString("s", "k", value));
-        EXPECT_EQ(TIniFile(FPath).ReadString("s", "k", "?"), value);
+    const std::string values[] = {
+        " spaced ", "\"quoted\"", "'", "a=b;c", "", "100%",
+        "/home/\xCF\xF0\xEE\xF8\xE8\xE2\xEA\xE0.dat", "/tmp/ок-\xFF\xFE", "two\nlines\r",
+        std::string("nul\0byte", 8), "@Bytes(x)", "@Bytes(%zz)", "@Bytes(",
+    };
+    for (const std::string& before : {std::string(), Utf8ToCp1251("[Вид]\r\nа=б\r\n"),
+                                      std::string("[Вид]\nа=б\n")}) {
+        fs::remove(FPath);
+        if (!before.empty())
+            Put(FPath, before);
+        TIniFile ini(FPath);
+        for (const std::string& value : values) {
+            SCOPED_TRACE(testing::PrintToString(value));
+            ASSERT_TRUE(ini.WriteString("s", "k", value)) << ini.LastError();
+            EXPECT_EQ(ini.ReadString("s", "k", "?"), value);
+            const TIniFile reread(FPath);
+            EXPECT_EQ(reread.ReadString("s", "k", "?"), value);
+            EXPECT_EQ(reread.ReadString("Вид", "а", "?"), before.empty() ? "?" : "б");
+            if (!before.empty()) {
+                EXPECT_EQ(IsValidUtf8(Get(FPath)), IsValidUtf8(before)) << "the encoding is kept";
+            }
+        }
     }
+    TIniFile ini(FPath);
     const std::string before = Get(FPath);
-    EXPECT_FALSE(ini.WriteString("s", "k", "two\nlines"));
     EXPECT_FALSE(ini.WriteString("s", "k=x", "v"));
     EXPECT_FALSE(ini.WriteString("s]", "k", "v"));
     EXPECT_FALSE(ini.WriteString("s", " ", "v"));
+    EXPECT_FALSE(ini.WriteString("s", "two\nlines", "v"));
+    EXPECT_FALSE(ini.WriteString("\xCF\xF0", "k", "v"));
     EXPECT_FALSE(ini.LastError().empty());
     EXPECT_EQ(Get(FPath), before);
+}
+
+// What the file was read in is what it is written in, and what it is read in next time.
+TEST_F(IniFileTest, EncodingOnceDecidedIsRecognisedOnTheNextRead)
+{
+    const struct {
+        const char* Name;
+        std::string Before;
+        std::string Value;
+    } cases[] = {
+        // "РІ" in code page 1251 is the valid UTF-8 of "в"
+        {"new file, code page 1251 bytes that look like UTF-8", "", "РІ"},
+        {"ASCII file", "[s]\r\nk=1\r\n", "РЎРѕ"},
+        {"code page 1251 file", Utf8ToCp1251("[Вид]\r\nа=б\r\n"), "РІ"},
+        {"code page 1251 file turning UTF-8", Utf8ToCp1251("; charset=windows-1251\r\nа=б\r\n"), "ポ"},
+        {"UTF-8 file with one bad line", "[Вид]\nа=б\nфайл=\xCF\xF0\xEE\nв=г\n", "д"},
+        {"UTF-8 file left with as many bad lines as good", "[s]\nk=ё\n[Вид]\nа=б\nx=\xCF\ny=\xCF\xF0\n", "a"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        fs::remove(FPath);
+        if (!c.Before.empty())
+            Put(FPath, c.Before);
+        const TIniFile original(FPath);
+        TIniFile ini(FPath);
+        ASSERT_TRUE(ini.WriteString("s", "k", c.Value)) << ini.LastError();
+        for (int rewrite = 0; rewrite < 2; ++rewrite) {
+            const TIniFile reread(FPath);
+            EXPECT_EQ(reread.ReadString("s", "k", ""), c.Value);
+            for (const std::string section : {"s", "Вид"}) {
+                for (const std::string& key : original.ReadSection(section)) {
+                    if (section != "s" || key != "k") {
+                        EXPECT_EQ(reread.ReadString(section, key, "?"), original.ReadString(section, key, "!"))
+                            << key;
+                    }
+                }
+            }
+            ASSERT_TRUE(TIniFile(FPath).WriteString("t", "n", std::to_string(rewrite)));
+        }
+    }
+}
+
+TEST_F(IniFileTest, TheFilesLastLineEndIsKept)
+{
+    for (const std::string lineEnd : {"\n", "\r\n"}) {
+        for (const std::string& tail : {std::string(), std::string("\r"), lineEnd}) {
+            SCOPED_TRACE(testing::PrintToString(tail + "|" + lineEnd));
+            Put(FPath, "[s]" + lineEnd + "k=1" + tail);
+            TIniFile ini(FPath);
+            EXPECT_EQ(ini.ReadString("s", "k", ""), "1");
+            ASSERT_TRUE(ini.WriteString("s", "k", "2"));
+            ASSERT_TRUE(TIniFile(FPath).WriteString("s", "n", "3"));
+            EXPECT_EQ(Get(FPath), "[s]" + lineEnd + "k=2" + lineEnd + "n=3" + tail);
+        }
+    }
 }
 
 TEST_F(IniFileTest, FailedWriteLeavesTheOldFileAndNoDebris)
@@ -219,6 +329,20 @@ TEST_F(IniFileTest, FailedWriteLeavesTheOldFileAndNoDebris)
         EXPECT_EQ(Get(FPath), before);
         EXPECT_EQ(FilesInFolder(), 1u);
     }
+    {   // the folder does not let this user replace the file
+        chmod(FFolder.c_str(), 0555);
+        chmod(FPath.c_str(), 0666);
+        const int held = test::RunAsOtherUser([this] {
+            TIniFile ini(FPath);
+            if (!ini.ReadError().empty() || ini.WriteInteger("УСТРОЙСТВО", "Номер", 5))
+                return 1;
+            return ini.LastError().find(FPath) == std::string::npos ? 2 : 0;
+        });
+        chmod(FFolder.c_str(), 0700);
+        EXPECT_EQ(held, 0);
+        EXPECT_EQ(Get(FPath), before);
+        EXPECT_EQ(FilesInFolder(), 1u);
+    }
     {   // a folder stands where the file should be
         const fs::path folder = FFolder / "taken.ini";
         fs::create_directory(folder);
@@ -233,6 +357,30 @@ TEST_F(IniFileTest, FailedWriteLeavesTheOldFileAndNoDebris)
         EXPECT_FALSE(ini.LastError().empty());
         EXPECT_EQ(Get(FPath), before);
     }
+}
+
+// A save killed at any moment leaves the old file or the new one, and no temporary file is
+// left once the next save is done.
+TEST_F(IniFileTest, KilledSavesLeaveNoTemporaryFiles)
+{
+    Put(FPath, "[s]\nk=0\n");
+    std::mt19937 random(7);
+    for (int round = 0; round < 40; ++round) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            TIniFile ini(FPath);
+            for (int i = 1;; ++i)
+                ini.WriteInteger("s", "k", i);
+        }
+        usleep(500 + random() % 4000);
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        EXPECT_FALSE(TIniFile(FPath).ReadString("s", "k", "").empty());
+    }
+    std::printf("files beside the settings after 40 killed saves: %zu\n", FilesInFolder() - 1);
+    ASSERT_TRUE(TIniFile(FPath).WriteInteger("s", "k", -1));
+    EXPECT_EQ(FilesInFolder(), 1u);
 }
 
 }  // namespace
