@@ -12,6 +12,7 @@
 #include "app/ui/QtMessageBox.h"
 #include "app/ui/QtTranslations.h"
 #include "app/ui/RemoteServer.h"
+#include "app/ui/SettingsBox.h"
 #include "app/ui/SignalBridge.h"
 #include "app/ui/SystemPorts.h"
 #include "link/SBCOMport.h"
@@ -23,6 +24,7 @@
 
 #include <QApplication>
 #include <QSessionManager>
+#include <QTimer>
 
 #include <cstring>
 #include <iostream>
@@ -107,11 +109,16 @@ int main(int argc, char** argv) {
 
     life.FormCreate();
     window.show();
+    if (const std::string problem = kv::SettingsReadProblem(settings); !problem.empty())
+        QTimer::singleShot(0, &window, [&window, problem] { kv::ShowSettingsProblem(&window, problem); });
     app.exec();
 
-    const std::string error = life.FormDestroy();
-    if (!error.empty())
-        std::cerr << "kalvera-update: " << settings.FileName() << ": " << error << '\n';
+    // The window is gone: a signal now only dismisses the box below.
+    signalBridge.OnSignal = [](int) {
+        if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+    };
+    if (const std::string error = life.FormDestroy(); !error.empty())
+        kv::ShowSettingsProblem(nullptr, error);
     kv::SetMessageBoxHook({});
     return 0;
 }

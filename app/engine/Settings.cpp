@@ -1,8 +1,11 @@
 #include "app/engine/Settings.h"
 
+#include "platform/IniFileDisk.h"
+
 #include <filesystem>
 #include <system_error>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,18 +18,22 @@ namespace {
 namespace fs = std::filesystem;
 
 bool DefaultFolderWritable(const std::string& folder) {
-    return access(folder.empty() ? "." : folder.c_str(), W_OK | X_OK) == 0;
-}
-
-bool DefaultFileExists(const std::string& path) {
-    std::error_code error;
-    return fs::is_regular_file(path, error);
+    return faccessat(AT_FDCWD, folder.empty() ? "." : folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
 }
 
 std::string BesideProgram(const std::string& programPath) {
     fs::path path(programPath);
     path.replace_extension(".ini");
     return path.string();
+}
+
+// The values kept beside the program go on in the per-user file; a beside file that cannot be
+// read is left where it is and the per-user file starts empty.
+void CarryOver(const std::string& beside, const std::string& perUser) {
+    std::error_code error;
+    if (fs::exists(perUser, error) || !fs::is_regular_file(beside, error)) return;
+    const ini::TFileBytes old = ini::ReadFileBytes(beside);
+    if (old.Error.empty() && !old.Bytes.empty()) ini::ReplaceFile(perUser, old.Bytes);
 }
 
 std::string PerUserFile(const TSettingsPlace& place) {
@@ -48,11 +55,18 @@ std::string PerUserFile(const TSettingsPlace& place) {
 
 std::string SettingsFilePath(const std::string& programPath, const TSettingsPlace& place) {
     if (const char* forced = place.GetEnv("KALVERA_UPDATE_INI"); forced && *forced) return forced;
-    const auto exists = place.FileExists ? place.FileExists : DefaultFileExists;
     const auto writable = place.FolderWritable ? place.FolderWritable : DefaultFolderWritable;
     const std::string beside = BesideProgram(programPath);
-    if (exists(beside) || writable(fs::path(beside).parent_path().string())) return beside;
-    return PerUserFile(place);
+    if (writable(fs::path(beside).parent_path().string())) return beside;
+    const std::string perUser = PerUserFile(place);
+    CarryOver(beside, perUser);
+    return perUser;
+}
+
+std::string SettingsReadProblem(const TIniFile& ini) {
+    if (ini.ReadError().empty()) return {};
+    return ini.ReadError() +
+           "\nФайл оставлен как есть: программа работает с настройками по умолчанию и не сохранит их.";
 }
 
 TSettings ReadSettings(const TIniFile& ini) {
@@ -65,6 +79,7 @@ TSettings ReadSettings(const TIniFile& ini) {
 }
 
 std::string WriteSettings(TIniFile& ini, const TSettings& settings) {
+    if (!ini.ReadError().empty()) return {};
     // Every key is tried (a value the file cannot hold spoils only itself); the first reason is
     // kept, so a file that cannot be written at all is reported once.
     std::string error;

@@ -4,13 +4,17 @@
 // reply mode set by hand in the same section ("БыстрыйОбмен").
 //
 // Where the file lives: beside the program (the program's path with its extension replaced by
-// ".ini", or ".ini" appended when it has none) when that file exists or its folder is writable;
-// otherwise $XDG_CONFIG_HOME/kalvera-update/kalvera-update.ini ($HOME/.config when unset). The
-// environment variable KALVERA_UPDATE_INI names another file; it exists for tests only.
+// ".ini", or ".ini" appended when it has none) when its folder lets the file be replaced (a new
+// file made there and renamed over it); otherwise $XDG_CONFIG_HOME/kalvera-update/
+// kalvera-update.ini ($HOME/.config when unset), which, when it does not exist yet, starts as a
+// copy of the file beside the program, so an installation in a folder the operator cannot write
+// keeps its port map and last choices. The environment variable KALVERA_UPDATE_INI names another
+// file; it exists for tests only.
 //
 // The file is read and written through TIniFile, so code page 1251 files of the old program read
 // correctly and other sections (the port map's [ПОРТЫ]) are kept. Unreadable values give the
-// defaults. Threading: any thread, one object per thread.
+// defaults; a file that could not be read at all is never written (SettingsReadProblem says so
+// once, at start). Threading: any thread, one object per thread.
 
 #include "platform/IniFile.h"
 
@@ -34,19 +38,23 @@ extern const char* const SettingsSection;  // "УСТРОЙСТВО"
 // What the location depends on, apart from the program's own path.
 struct TSettingsPlace {
     std::function<const char*(const char* name)> GetEnv = [](const char* n) { return getenv(n); };
-    // True when a file may be created in the folder.
+    // True when a file may be created in the folder and renamed there.
     std::function<bool(const std::string& folder)> FolderWritable;
-    std::function<bool(const std::string& path)> FileExists;
 };
 
-// The settings file for the program at programPath. Creates the per-user folder (mode 0700) when
-// that is the place chosen.
+// The settings file for the program at programPath. Creates the per-user folder (mode 0700) and
+// carries the file beside the program over when that is the place chosen.
 std::string SettingsFilePath(const std::string& programPath, const TSettingsPlace& place = {});
 
 TSettings ReadSettings(const TIniFile& ini);
 
+// What the operator is told, once at start, when the file exists but could not be read; empty
+// when it was read (or does not exist).
+std::string SettingsReadProblem(const TIniFile& ini);
+
 // Writes "Номер", "Файл" and "Порт" in this order. Returns the reason of the first failure
-// (empty on success); a key that fails does not keep the others from being written.
+// (empty on success); a key that fails does not keep the others from being written. A file that
+// could not be read is left alone and gives no reason here: SettingsReadProblem said it.
 std::string WriteSettings(TIniFile& ini, const TSettings& settings);
 
 }  // namespace kv

@@ -9,7 +9,7 @@
 namespace kv {
 namespace {
 
-constexpr int Signals[] = {SIGTERM, SIGINT};
+constexpr int Signals[] = {SIGTERM, SIGINT, SIGHUP};
 int WriteEnd = -1;
 
 void OnUnixSignal(int signal) {
@@ -33,7 +33,12 @@ TSignalBridge::TSignalBridge() {
     action.sa_handler = OnUnixSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (int signal : Signals) sigaction(signal, &action, nullptr);
+    for (int signal : Signals) {
+        struct sigaction before {};
+        sigaction(signal, &action, &before);
+        // Started under nohup (or told so otherwise): the signal stays ignored.
+        if (before.sa_handler == SIG_IGN) sigaction(signal, &before, nullptr);
+    }
 }
 
 TSignalBridge::~TSignalBridge() {

@@ -1,7 +1,9 @@
 #pragma once
-// TSignalBridge: SIGTERM and SIGINT become an event on the Qt loop (a self-pipe: the handler
-// only writes one byte), so the program ends orderly through the window's close request
-// instead of dying in the middle of a run. One bridge per program.
+// TSignalBridge: SIGTERM, SIGINT and SIGHUP (the terminal the program was started from closed)
+// become an event on the Qt loop (a self-pipe: the handler only writes one byte), so the program
+// ends orderly through the window's close request instead of dying in the middle of a run or a
+// save. A signal the program was started with ignored (nohup) stays ignored. One bridge per
+// program.
 // Threading: made on the UI thread; OnSignal runs there.
 
 #include <QObject>

@@ -1,7 +1,9 @@
 // Where the settings file lives, and what is read from it.
 #include "app/engine/Settings.h"
 
+#include "link/PortMap.h"
 #include "platform/Cp1251.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -22,49 +24,63 @@ struct TPlaceCase {
     const char* Expected;
 };
 
-TEST(SettingsFilePath, BesideTheProgramWhenPossibleElseThePerUserFolder) {
-    const std::string tmp = std::filesystem::temp_directory_path() /
-                            ("kv-settings-place-" + std::to_string(getpid()));
+TEST(SettingsFilePath, BesideTheProgramWhenItCanBeReplacedElseThePerUserFolder) {
+    const test::TTempDir temp("kv-settings-place");
+    const std::string tmp = temp.Path();
+    const std::string program = temp.File("kalvera-update");
+    const std::string beside = program + ".ini";
+    const std::string kept = "[ПОРТЫ]\r\nCOM200=/dev/pts/9\r\n";
     const TPlaceCase cases[] = {
-        {"file beside", {}, true, false, "/opt/kv/kalvera-update.ini"},
-        {"folder writable", {}, false, true, "/opt/kv/kalvera-update.ini"},
-        {"xdg", {{"XDG_CONFIG_HOME", tmp + "/xdg"}}, false, false, "xdg"},
-        {"home", {{"HOME", tmp + "/home"}}, false, false, "home"},
+        {"folder writable", {}, true, true, "beside"},
+        {"folder writable, no file yet", {}, false, true, "beside"},
+        {"xdg, the file beside carried over", {{"XDG_CONFIG_HOME", tmp + "/xdg"}}, true, false, "xdg"},
+        {"home, nothing to carry", {{"HOME", tmp + "/home"}}, false, false, "home"},
         {"forced for tests", {{"KALVERA_UPDATE_INI", "/x/y.ini"}}, true, true, "/x/y.ini"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
+        std::filesystem::remove(beside);
+        if (c.BesideExists) temp.Write("kalvera-update.ini", kept);
         TSettingsPlace place;
         place.GetEnv = [&c](const char* name) -> const char* {
             const auto found = c.Env.find(name);
             return found == c.Env.end() ? nullptr : found->second.c_str();
         };
-        place.FileExists = [&c](const std::string&) { return c.BesideExists; };
-        place.FolderWritable = [&c](const std::string& folder) {
-            EXPECT_EQ(folder, "/opt/kv");
+        place.FolderWritable = [&](const std::string& folder) {
+            EXPECT_EQ(folder, tmp);
             return c.FolderWritable;
         };
-        const std::string path = SettingsFilePath("/opt/kv/kalvera-update", place);
-        const std::string expected = c.Expected;
-        if (expected == "xdg") {
-            EXPECT_EQ(path, tmp + "/xdg/kalvera-update/kalvera-update.ini");
-        } else if (expected == "home") {
-            EXPECT_EQ(path, tmp + "/home/.config/kalvera-update/kalvera-update.ini");
-        } else {
-            EXPECT_EQ(path, expected);
+        const std::string path = SettingsFilePath(program, place);
+        const std::map<std::string, std::string> expected{
+            {"beside", beside},
+            {"xdg", tmp + "/xdg/kalvera-update/kalvera-update.ini"},
+            {"home", tmp + "/home/.config/kalvera-update/kalvera-update.ini"},
+        };
+        const auto named = expected.find(c.Expected);
+        EXPECT_EQ(path, named == expected.end() ? c.Expected : named->second);
+        if (named != expected.end() && named->first != "beside") {
+            EXPECT_EQ(TIniFile(path).ReadString("ПОРТЫ", "COM200", ""), c.BesideExists ? "/dev/pts/9" : "");
         }
     }
-    EXPECT_TRUE(std::filesystem::is_directory(tmp + "/xdg/kalvera-update"));
     EXPECT_EQ(std::filesystem::status(tmp + "/xdg/kalvera-update").permissions() &
                   std::filesystem::perms::all,
               std::filesystem::perms::owner_all);
-    std::filesystem::remove_all(tmp);
+
+    // Once there, the per-user file is the one kept: a later file beside does not replace it.
+    temp.Write("kalvera-update.ini", "[ПОРТЫ]\nCOM200=/dev/other\n");
+    const std::string xdg = tmp + "/xdg";
+    TSettingsPlace place;
+    place.GetEnv = [&](const char* name) -> const char* {
+        return std::string(name) == "XDG_CONFIG_HOME" ? xdg.c_str() : nullptr;
+    };
+    place.FolderWritable = [](const std::string&) { return false; };
+    EXPECT_EQ(TIniFile(SettingsFilePath(program, place)).ReadString("ПОРТЫ", "COM200", ""), "/dev/pts/9");
 }
 
 TEST(SettingsFilePath, ReplacesAnExtension) {
     TSettingsPlace place;
     place.GetEnv = [](const char*) -> const char* { return nullptr; };
-    place.FileExists = [](const std::string&) { return true; };
+    place.FolderWritable = [](const std::string&) { return true; };
     EXPECT_EQ(SettingsFilePath("/opt/kv.d/KRUpdate.exe", place), "/opt/kv.d/KRUpdate.ini");
 }
 
@@ -105,14 +121,48 @@ TEST_F(SettingsFile, WritesTheThreeKeysInOrderAndReadsThemBack) {
     EXPECT_EQ(back.Port, "(COM3) USB Serial Port");
 }
 
-// A file name may hold a line break, which no INI line can: that key is lost, not the others.
-TEST_F(SettingsFile, ValueTheFileCannotHoldSpoilsOnlyItself) {
+// A file name from another system (code page 1251 bytes), named by a remote command, as the
+// program before wrote it raw into a UTF-8 file, or as a new file takes it: the name, the other
+// keys and the port map all come back, start after start.
+TEST_F(SettingsFile, FileNameFromAnotherSystemCostsNoOtherKeyThroughTwoRestarts) {
+    const std::string name = "/media/\xCF\xF0\xEE\xF8\xE8\xE2\xEA\xE0 1.dat";
+    const std::string legacy = "[УСТРОЙСТВО]\r\nНомер=13\r\nФайл=" + name +
+                               "\r\nПорт=(COM200)\r\n[ПОРТЫ]\r\nCOM200=/dev/pts/9\r\n";
+    for (const bool fresh : {false, true}) {
+        SCOPED_TRACE(fresh ? "new file" : "file of the program before");
+        std::filesystem::remove(Path);
+        if (fresh) {
+            TIniFile ini(Path);
+            ASSERT_TRUE(ini.WriteString(TPortMap::Section, "COM200", "/dev/pts/9"));
+            ASSERT_EQ(WriteSettings(ini, {13, name, "(COM200)"}), "");
+        } else {
+            Write(legacy);
+        }
+        for (int restart = 0; restart < 2; ++restart) {
+            TIniFile ini(Path);
+            const TSettings read = ReadSettings(ini);
+            EXPECT_EQ(read.Number, 13);
+            EXPECT_EQ(read.File, name);
+            EXPECT_EQ(read.Port, "(COM200)");
+            EXPECT_EQ(TPortMap(&ini).PathOf(200), "/dev/pts/9");
+            ASSERT_EQ(WriteSettings(ini, read), "");
+        }
+    }
+}
+
+// A file the program cannot read (here: grown past 1 MiB) is told of once and left byte for byte.
+TEST_F(SettingsFile, FileThatCannotBeReadIsToldOfAndLeftAsItIs) {
+    std::string big = "[УСТРОЙСТВО]\r\nНомер=13\r\n";
+    big.resize((1 << 20) + 1, ';');
+    Write(big);
     TIniFile ini(Path);
-    EXPECT_NE(WriteSettings(ini, {5, "/tmp/a\nb.dat", "(COM2)"}), "");
-    const TSettings back = ReadSettings(TIniFile(Path));
-    EXPECT_EQ(back.Number, 5);
-    EXPECT_EQ(back.File, "");
-    EXPECT_EQ(back.Port, "(COM2)");
+    EXPECT_EQ(ReadSettings(ini).Number, -1);
+    const std::string problem = SettingsReadProblem(ini);
+    EXPECT_NE(problem.find(Path), std::string::npos) << problem;
+    EXPECT_EQ(WriteSettings(ini, {5, "/tmp/a.dat", "(COM2)"}), "") << "said once, at start";
+    std::ifstream in(Path, std::ios::binary);
+    EXPECT_TRUE(std::string((std::istreambuf_iterator<char>(in)), {}) == big);
+    EXPECT_EQ(SettingsReadProblem(TIniFile("/nonexistent/kalvera-update.ini")), "");
 }
 
 }  // namespace

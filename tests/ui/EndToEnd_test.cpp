@@ -17,8 +17,12 @@
 #include <thread>
 #include <vector>
 
+#include <csignal>
+#include <iterator>
+
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -99,6 +103,11 @@ int WaitExit(pid_t pid, std::chrono::milliseconds limit) {
     return -1;
 }
 
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
 class EndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -140,8 +149,8 @@ protected:
         std::ofstream(IniPath) << "[УСТРОЙСТВО]\nНомер=" << device << "\n[ПОРТЫ]\nCOM200=" << pty << "\n";
     }
 
-    void StartProgram() {
-        Program = Spawn({Binary("app/kalvera-update")}, false);
+    void StartProgram(bool captureOutput = false) {
+        Program = Spawn({Binary("app/kalvera-update")}, captureOutput);
         ASSERT_GT(Program.Pid, 0);
         for (int i = 0; i < 200 && Remote({"state"}) == 3; ++i) std::this_thread::sleep_for(50ms);
     }
@@ -158,6 +167,11 @@ protected:
     }
 
     TSettings StoredSettings() { return ReadSettings(TIniFile(IniPath)); }
+
+    // A family-6 run stops at the identification; the signal then ends it as a close request
+    // does: the device is signed off, the program ends and the settings file keeps what was
+    // chosen.
+    void IdentifyThenSignal(int signal);
 
     test::TTempDir FTemp{"kv-e2e"};
     std::string Folder, IniPath;
@@ -187,6 +201,43 @@ TEST_F(EndToEnd, Family48IsUpdatedWithoutAClickAndTheWindowCloses) {
 }
 
 TEST_F(EndToEnd, OtherFamilyWaitsForUpdateAndSigtermEndsOrderly) {
+    IdentifyThenSignal(SIGTERM);
+}
+
+// Closing the terminal the program was started from.
+TEST_F(EndToEnd, SighupEndsOrderlyToo) {
+    IdentifyThenSignal(SIGHUP);
+}
+
+// The disk refuses the settings (a file size limit stands for a full disk): the operator sees
+// the reason in one box, the old file stays as it was, and the program still ends.
+TEST_F(EndToEnd, SettingsThatCannotBeWrittenAreToldInABoxAndTheFileIsKept) {
+    ASSERT_NO_FATAL_FAILURE(StartSimulator({"--family", "6", "--timeout", "60"}, "-1"));
+    const std::string before = ReadFile(IniPath);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = 16;
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &small);
+    StartProgram(true);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    ASSERT_GT(Program.Pid, 0);
+    EXPECT_EQ(Remote({"select", "200", "0"}), 0);
+
+    Signal(Program.Pid, SIGTERM);
+    std::string output;
+    for (int i = 0; i < 100 && output.find("Ошибка записи файла настроек") == std::string::npos; ++i)
+        output += ReadOutput(Program.Out, 100ms);
+    EXPECT_NE(output.find(IniPath + ": File too large"), std::string::npos) << output;
+    EXPECT_EQ(waitpid(Program.Pid, nullptr, WNOHANG), 0) << "the box waits for the operator";
+    Signal(Program.Pid, SIGTERM);  // dismisses it
+    EXPECT_EQ(WaitExit(Program.Pid, 20s), 0);
+    EXPECT_EQ(ReadFile(IniPath), before);
+}
+
+void EndToEnd::IdentifyThenSignal(int signal) {
     const std::string dat = WriteDat(1, 7, 2048);
     ASSERT_NO_FATAL_FAILURE(StartSimulator({"--family", "6", "--timeout", "60"}, "-1"));
     ASSERT_NO_FATAL_FAILURE(StartProgram());
@@ -204,12 +255,13 @@ TEST_F(EndToEnd, OtherFamilyWaitsForUpdateAndSigtermEndsOrderly) {
     EXPECT_EQ(buttons, 7) << "\"Обновить\" enabled, \"Отменить\" shown";
     EXPECT_EQ(Remote({"start"}), 1) << "a second start does not write";
 
-    Signal(Program.Pid, SIGTERM);
+    Signal(Program.Pid, signal);
     EXPECT_EQ(WaitExit(Program.Pid, 20s), 0);
     Signal(Simulator.Pid, SIGTERM);
     const std::string report = ReadOutput(Simulator.Out, 10s);
     WaitExit(Simulator.Pid, 10s);
     EXPECT_NE(report.find("blocks: 0"), std::string::npos) << report;
+    EXPECT_NE(report.find("sign-offs: 1"), std::string::npos) << report;
 
     const TSettings stored = StoredSettings();
     EXPECT_EQ(stored.Number, 0);

@@ -51,6 +51,7 @@ int Report(const kv::TDeviceModel& model, const kv::TLineStats& stats, const kv:
     std::printf("blocks: %zu\n", model.Image().Blocks());
     std::printf("image: %zu bytes\n", model.Image().Size());
     std::printf("sessions: %zu\n", model.Sessions());
+    std::printf("sign-offs: %zu\n", model.SignOffs());
     std::printf("line: %.1f ms from the host (%llu bytes), %.1f ms to the host (%llu bytes), "
                 "device delays %llu ms\n",
                 stats.HostLineNs / 1e6, static_cast<unsigned long long>(stats.BytesFromHost),

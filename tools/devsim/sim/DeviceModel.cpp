@@ -133,6 +133,7 @@ void TDeviceModel::AnswerRateCommand(uint8_t command) {
 
 void TDeviceModel::AnswerSignOff() {
     Reply({cAck});
+    ++FSignOffs;
     FSignedOff = true;
     // End-of-write, sign-off and reset: the third one after the blocks ends the update.
     if (FBlocksThisSession > 0 && ++FSignOffsAfterBlocks == 3) EndSession();

@@ -74,6 +74,8 @@ public:
     // The image of the current (or last) session that wrote blocks.
     const TSimImage& Image() const { return FImage; }
     size_t Sessions() const { return FSessions; }
+    // Every 0x57 (end-of-write, sign-off, reset) the device answered.
+    size_t SignOffs() const { return FSignOffs; }
     size_t Steps() const { return FShaper.Steps(); }
     const std::vector<TSimHostBytes>& HostLog() const { return FHostLog; }
     // Every byte the device heard, in order.
@@ -124,6 +126,7 @@ private:
     size_t FBlocksThisSession = 0;
     uint32_t FNextBlock = 0;
     size_t FSessions = 0;
+    size_t FSignOffs = 0;
     uint64_t FLastByteMs = 0;
     std::vector<uint8_t> FPending;
     std::vector<TSimChunk> FOut;
