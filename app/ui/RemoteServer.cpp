@@ -3,6 +3,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -32,6 +33,11 @@ public:
         FNotifier->setEnabled(false);
         FIdle->stop();
     }
+    void MarkAnswering() {
+        Stop();
+        FAnswering = true;
+    }
+    bool Answering() const { return FAnswering; }
 
     void Reply(uint32_t result) {
         std::vector<uint8_t> bytes;
@@ -70,6 +76,7 @@ private:
     QSocketNotifier* FNotifier;
     QTimer* FIdle;
     std::vector<uint8_t> FBuffer;
+    bool FAnswering = false;
 };
 
 namespace {
@@ -148,7 +155,7 @@ bool TRemoteServer::Listen(const std::string& path, std::string& error) {
     const mode_t mask = umask(0177);  // the socket is born 0600
     const int bound = bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
     umask(mask);
-    if (bound != 0 || listen(fd, 16) != 0) {
+    if (bound != 0 || listen(fd, SOMAXCONN) != 0) {
         Fail(error, "cannot listen at " + path);
         close(fd);
         return false;
@@ -165,16 +172,23 @@ void TRemoteServer::Accept() {
     for (int i = 0; i < 32; ++i) {
         const int fd = accept4(FListenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) return;
-        if (!SameUser(fd) || FConnections.size() >= MaxConnections) {
+        if (!SameUser(fd)) {
             close(fd);
             continue;
         }
-        FConnections.insert(new TRemoteConnection(*this, fd));
+        if (FConnections.size() >= MaxConnections) DropOldestWaiting();
+        FConnections.push_back(new TRemoteConnection(*this, fd));
     }
 }
 
+// Not one being answered: its handler is still on the stack.
+void TRemoteServer::DropOldestWaiting() {
+    for (TRemoteConnection* connection : FConnections)
+        if (!connection->Answering()) return Drop(connection);
+}
+
 void TRemoteServer::Answer(TRemoteConnection* connection, const TRemoteRequest& request) {
-    connection->Stop();
+    connection->MarkAnswering();
     const uint32_t result = FHandler ? FHandler(request) : 0;
     connection->Reply(result);
     Drop(connection);
@@ -182,7 +196,9 @@ void TRemoteServer::Answer(TRemoteConnection* connection, const TRemoteRequest& 
 
 // Deferred: a connection is dropped from inside its own notifier's or timer's signal.
 void TRemoteServer::Drop(TRemoteConnection* connection) {
-    if (FConnections.erase(connection) == 0) return;
+    const auto found = std::find(FConnections.begin(), FConnections.end(), connection);
+    if (found == FConnections.end()) return;
+    FConnections.erase(found);
     connection->Stop();
     connection->deleteLater();
 }

@@ -7,20 +7,25 @@
 // Safety: the socket is mode 0600 (in a 0700 folder when it is not in $XDG_RUNTIME_DIR); a
 // connection from another user is closed unanswered (SO_PEERCRED). A live socket of another
 // instance is never taken over; a stale one (nobody listening) is replaced. Reads never block:
-// a sender that sends too little is dropped after IdleTimeoutMs, a malformed request is
-// answered with RemoteRejected, more than MaxConnections at once are closed at once, and a
-// request is read only up to its largest legal size.
+// a malformed request is answered with RemoteRejected, and a request is read only up to its
+// largest legal size.
+//
+// Under load: requests are tiny and answered at once, so every connection is accepted. The
+// listen backlog holds a burst; a sender that has not sent a whole request after IdleTimeoutMs
+// is dropped; and when MaxConnections wait at once, the one that has waited longest is dropped
+// to make room, so idle connections never keep a script's queries out.
 //
 // Threading: UI thread only. The handler may run nested event loops (message boxes, the
-// engine's waits); the connection being answered is left alone meanwhile.
+// engine's waits), and other connections are served inside them; the connection being answered
+// is left alone meanwhile.
 
 #include "app/engine/RemoteControlWire.h"
 
 #include <QObject>
 
 #include <functional>
-#include <set>
 #include <string>
+#include <vector>
 
 class QSocketNotifier;
 
@@ -31,8 +36,8 @@ class TRemoteConnection;
 class TRemoteServer : public QObject {
 public:
     using THandler = std::function<uint32_t(const TRemoteRequest&)>;
-    static constexpr int MaxConnections = 8;
-    static constexpr int IdleTimeoutMs = 2000;
+    static constexpr int MaxConnections = 64;
+    static constexpr int IdleTimeoutMs = 500;
 
     explicit TRemoteServer(THandler handler);
     ~TRemoteServer() override;
@@ -48,12 +53,13 @@ private:
     void Accept();
     void Answer(TRemoteConnection* connection, const TRemoteRequest& request);
     void Drop(TRemoteConnection* connection);
+    void DropOldestWaiting();
 
     THandler FHandler;
     int FListenFd = -1;
     std::string FPath;
     QSocketNotifier* FNotifier = nullptr;
-    std::set<TRemoteConnection*> FConnections;
+    std::vector<TRemoteConnection*> FConnections;  // in the order they came
 };
 
 // Makes the socket's folder when it is the per-user fallback, and checks that it belongs to this

@@ -5,6 +5,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QMessageBox>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +15,7 @@
 #include <filesystem>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -159,6 +162,64 @@ TEST_F(RemoteServerTest, SilentClientsAreDroppedAndAFloodIsBounded) {
         return count;
     });
     EXPECT_EQ(answered, 300);
+}
+
+// A script running several queries at once gets every answer, also while other connections of
+// the owner sit idle.
+TEST_F(RemoteServerTest, ConcurrentQueriesAreAllAnsweredWhileIdleConnectionsAreHeldOpen) {
+    const int answered = Serve([this] {
+        std::vector<int> idle;
+        for (int i = 0; i < 8; ++i) idle.push_back(Connect(Path));
+        std::atomic<int> count = 0;
+        std::vector<std::thread> threads;
+        for (uint32_t t = 0; t < 50; ++t)
+            threads.emplace_back([this, t, &count] {
+                for (uint32_t i = 0; i < 20; ++i) {
+                    const uint32_t port = t * 20 + i;
+                    count += Talk(Path, Raw(1, port << 16, 0), false) == port;
+                }
+            });
+        for (auto& thread : threads) thread.join();
+        for (int fd : idle) close(fd);
+        return count.load();
+    });
+    EXPECT_EQ(answered, 1000);
+}
+
+// A box on the screen runs its own loop (here one opened by a request, as a command's error box
+// is): the socket goes on answering inside it.
+TEST_F(RemoteServerTest, AnswersWhileAModalBoxIsOpen) {
+    std::atomic<bool> boxOpen = false;
+    std::atomic<int> answered = -1;
+    TRemoteServer boxing([&](const TRemoteRequest& r) -> uint32_t {
+        if (r.Command != 50) return r.Argument;
+        QMessageBox box(QMessageBox::Critical, QStringLiteral("Ошибка"),
+                        QStringLiteral("Ошибка открытия файла."), QMessageBox::Ok);
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &box, [&] {
+            boxOpen = true;
+            if (answered >= 0) box.done(0);
+        });
+        poll.start(10);
+        box.exec();
+        return 0;
+    });
+    const std::string path = Folder + "/boxing.sock";
+    std::string error;
+    ASSERT_TRUE(boxing.Listen(path, error)) << error;
+    const auto boxReply = Serve([&] {
+        std::thread questions([&] {
+            while (!boxOpen) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            int count = 0;
+            for (uint32_t i = 0; i < 20; ++i) count += Talk(path, Raw(9, i, 0), false) == i;
+            answered = count;
+        });
+        const auto reply = Talk(path, Raw(50, 0, 0), false);
+        questions.join();
+        return reply;
+    });
+    EXPECT_EQ(answered, 20);
+    EXPECT_EQ(boxReply, 0u) << "the request that opened the box is answered when it closes";
 }
 
 TEST_F(RemoteServerTest, LiveSocketIsNotStolenStaleOneIsReplaced) {
