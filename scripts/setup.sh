@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that the build, the tests and the demo need. Idempotent: does
-# nothing when everything is there.
+# Installs the Debian packages that the build, the tests and the demo need ("fuzz": also clang
+# and its libFuzzer runtime, for scripts/fuzz.sh). Idempotent: does nothing when everything is
+# there.
 set -euo pipefail
 
 packages=(
@@ -10,6 +11,7 @@ packages=(
   xvfb xauth xdotool imagemagick fonts-dejavu-core fonts-liberation
   dpkg-dev fakeroot file groff-base man-db lintian desktop-file-utils librsvg2-bin
 )
+[ "${1:-}" = fuzz ] && packages+=(clang libclang-rt-14-dev)
 
 missing=()
 for p in "${packages[@]}"; do
