@@ -41,6 +41,7 @@ struct TRoad {
     int RateItem;  // -1: the kind's fixed rate
     TFirmwareHeader Header;
     size_t DataSize;
+    bool Fast = false;  // the fast reply mode
 };
 
 class RealTimeUpdate : public ::testing::TestWithParam<TRoad> {};
@@ -65,6 +66,7 @@ TEST_P(RealTimeUpdate, TheSimulatorReceivesTheFilesData) {
         TFakeView view;
         TUpdateEngine engine(pump, port, view);
         view.Engine = &engine;
+        engine.SetFastReplies(road.Fast);
         engine.SelectTreeNode(FindKindNode(road.Kind));
         if (road.RateItem >= 0) engine.BaudrateComboBoxChange(road.RateItem);
         engine.SetFileNameText(file);
@@ -88,7 +90,11 @@ INSTANTIATE_TEST_SUITE_P(
         TRoad{"DefaultFamilyAfterARateSwitch", {"--adapter", "Varkon2", "--family", "6"}, 0, 3,
               MakeFirmwareHeader(0, 1, 7), 6 * 256 + 100},
         TRoad{"Family40BlockPackets", {"--adapter", "Varkon+", "--family", "40"}, 19, -1,
-              MakeFirmwareHeader(0, 1, 7), 5000}),
+              MakeFirmwareHeader(0, 1, 7), 5000},
+        TRoad{"DefaultFamilyAfterARateSwitchFast", {"--adapter", "Varkon2", "--family", "6"}, 0,
+              3, MakeFirmwareHeader(0, 1, 7), 6 * 256 + 100, true},
+        TRoad{"Family40BlockPacketsFast", {"--adapter", "Varkon+", "--family", "40"}, 19, -1,
+              MakeFirmwareHeader(0, 1, 7), 5000, true}),
     [](const ::testing::TestParamInfo<TRoad>& info) { return std::string(info.param.Name); });
 
 }  // namespace
