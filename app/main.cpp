@@ -110,7 +110,11 @@ int main(int argc, char** argv) {
     life.FormCreate();
     window.show();
     if (const std::string problem = kv::SettingsReadProblem(settings); !problem.empty())
-        QTimer::singleShot(0, &window, [&window, problem] { kv::ShowSettingsProblem(&window, problem); });
+        QTimer::singleShot(0, &window, [&window, problem] {
+            kv::ShowSettingsProblem(&window, problem);
+            // Closed meanwhile (a signal): the loop missed the last window's close under the box.
+            if (!window.isVisible()) QCoreApplication::quit();
+        });
     app.exec();
 
     // The window is gone: a signal now only dismisses the box below.

@@ -237,6 +237,29 @@ TEST_F(EndToEnd, SettingsThatCannotBeWrittenAreToldInABoxAndTheFileIsKept) {
     EXPECT_EQ(ReadFile(IniPath), before);
 }
 
+// A settings file the program cannot read (here: grown past 1 MiB) is told once, in a box at
+// start, and left byte for byte; the program works with the defaults and still ends orderly.
+TEST_F(EndToEnd, SettingsThatCannotBeReadAreToldOnceAndLeftAsTheyAre) {
+    std::string big = "[УСТРОЙСТВО]\nНомер=13\n";
+    big.resize((1 << 20) + 1, ';');
+    std::ofstream(IniPath, std::ios::binary) << big;
+    ASSERT_NO_FATAL_FAILURE(StartProgram(true));
+    EXPECT_EQ(Remote({"state"}), 0) << "the remote control answers beside the box";
+    // Each signal dismisses a box (this one, or one saying the system has no serial port)
+    // and asks the window to close.
+    for (int i = 0; i < 3; ++i) {
+        Signal(Program.Pid, SIGTERM);
+        std::this_thread::sleep_for(300ms);
+    }
+    EXPECT_EQ(WaitExit(Program.Pid, 20s), 0);
+    const std::string output = ReadOutput(Program.Out, 2s);
+    const std::string told = "Ошибка чтения файла настроек " + IniPath;
+    const size_t first = output.find(told);
+    EXPECT_NE(first, std::string::npos) << output;
+    EXPECT_EQ(output.find(told, first + 1), std::string::npos) << "told once\n" << output;
+    EXPECT_TRUE(ReadFile(IniPath) == big);
+}
+
 void EndToEnd::IdentifyThenSignal(int signal) {
     const std::string dat = WriteDat(1, 7, 2048);
     ASSERT_NO_FATAL_FAILURE(StartSimulator({"--family", "6", "--timeout", "60"}, "-1"));
