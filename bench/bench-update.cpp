@@ -295,7 +295,7 @@ int main(int argc, char** argv) {
         const char* name = cases[i].Name.c_str();
         const char* failed = f.Ok ? "" : " (update failed)";
         allOk = allOk && f.Ok;
-        std::printf("%s: ratio %.3f, cpu %.1f %%%s\n", name, f.WallS / f.ModelS,
+        std::printf("%s: ratio %.3f, cpu %.2f %%%s\n", name, f.WallS / f.ModelS,
                     100.0 * f.CpuS / f.WallS, failed);
         std::printf("%s: efficiency %.3f\n", name, f.FloorS / f.WallS);
         std::printf("%s: calls per block ui %.1f, port %.1f\n", name, f.UiCalls, f.PortCalls);
