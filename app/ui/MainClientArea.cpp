@@ -40,6 +40,28 @@ TKRButton* MakeButton(QWidget* parent, const QString& name, const QString& capti
     return button;
 }
 
+// What is shown of a control's state; a combo's Tag is the engine's own.
+bool Same(const TControlState& a, const TControlState& b) {
+    return a.Enabled == b.Enabled && a.Visible == b.Visible && a.Caption == b.Caption;
+}
+bool Same(const TComboState& a, const TComboState& b) {
+    return a.Items == b.Items && a.ItemIndex == b.ItemIndex && a.Text == b.Text &&
+           a.Enabled == b.Enabled;
+}
+template <class T>
+bool Same(const T& a, const T& b) {
+    return a == b;
+}
+
+// True when a part of the state must be shown (it differs from what was shown, or everything is
+// shown anew); then it is remembered as shown.
+template <class T>
+bool Changed(T& shown, const T& now, bool all) {
+    if (!all && Same(shown, now)) return false;
+    shown = now;
+    return true;
+}
+
 QColor FromColorRef(TColorRef color) {
     return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
 }
@@ -158,14 +180,18 @@ void TMainClientArea::ConnectEvents() {
     FCancelButton->OnClick = [this, relay] { relay(OnCancelClick); };
     FExitButton->OnClick = [this, relay] { relay(OnExitClick); };
     FSpeedLabel->OnClick = [this, relay] { relay(OnSpeedLabelClick); };
-    // activated is raised by the operator's choice only.
+    // activated is raised by the operator's choice only. The operator has changed a widget
+    // behind the state's back: whatever the engine makes of it is shown in full.
     connect(FCommComboBox, &QComboBox::activated, this, [this](int index) {
+        FShownValid = false;
         if (OnPortChange) OnPortChange(index);
     });
     connect(FBaudrateComboBox, &QComboBox::activated, this, [this](int index) {
+        FShownValid = false;
         if (OnBaudrateChange) OnBaudrateChange(index);
     });
     connect(FTreeVDevice, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+        FShownValid = false;
         const auto found = std::find(FTreeItems.begin(), FTreeItems.end(), item);
         const int node = found == FTreeItems.end() ? -1 : int(found - FTreeItems.begin());
         if (OnTreeNodeChange) OnTreeNodeChange(node);
@@ -180,21 +206,29 @@ void TMainClientArea::ShowControls(const TMainControls& c) {
     const QSignalBlocker blockComm(FCommComboBox);
     const QSignalBlocker blockBaud(FBaudrateComboBox);
     const QSignalBlocker blockTree(FTreeVDevice);
-    FMainPanel->setEnabled(c.MainPanel.Enabled);
-    ShowCombo(FCommComboBox, c.CommComboBox);
-    ShowCombo(FBaudrateComboBox, c.BaudrateComboBox);
-    ShowTreeSelection(c.TreeSelectedNode);
-    if (FFileNameEdit->text() != Q(c.FileNameEdit)) FFileNameEdit->setText(Q(c.FileNameEdit));
-    FFileVerLabel->SetText(Q(c.FileVerLabel));
-    FORPUVerLabel->SetText(Q(c.ORPUVerLabel));
-    FProgressBar->SetRange(c.ProgressMax, c.ProgressPosition);
-    FProgressBar->setVisible(c.ProgressBar.Visible);
-    FMessLabel->SetText(Q(c.MessLabel.Caption));
-    FMessLabel->SetTextColor(FromColorRef(c.MessLabelColor));
-    FMessLabel->setVisible(c.MessLabel.Visible);
-    ShowButton(FWriteButton, c.WriteButton);
-    ShowButton(FCancelButton, c.CancelButton);
-    ShowButton(FExitButton, c.ExitButton);
+    const bool all = !FShownValid;
+    FShownValid = true;
+    TMainControls& was = FShown;
+    if (Changed(was.MainPanel, c.MainPanel, all)) FMainPanel->setEnabled(c.MainPanel.Enabled);
+    if (Changed(was.CommComboBox, c.CommComboBox, all)) ShowCombo(FCommComboBox, c.CommComboBox);
+    if (Changed(was.BaudrateComboBox, c.BaudrateComboBox, all))
+        ShowCombo(FBaudrateComboBox, c.BaudrateComboBox);
+    if (Changed(was.TreeSelectedNode, c.TreeSelectedNode, all)) ShowTreeSelection(c.TreeSelectedNode);
+    if (Changed(was.FileNameEdit, c.FileNameEdit, all)) FFileNameEdit->setText(Q(c.FileNameEdit));
+    if (Changed(was.FileVerLabel, c.FileVerLabel, all)) FFileVerLabel->SetText(Q(c.FileVerLabel));
+    if (Changed(was.ORPUVerLabel, c.ORPUVerLabel, all)) FORPUVerLabel->SetText(Q(c.ORPUVerLabel));
+    // Both are remembered, whichever changed.
+    if (Changed(was.ProgressMax, c.ProgressMax, all) | Changed(was.ProgressPosition, c.ProgressPosition, all))
+        FProgressBar->SetRange(c.ProgressMax, c.ProgressPosition);
+    if (Changed(was.ProgressBar, c.ProgressBar, all)) FProgressBar->setVisible(c.ProgressBar.Visible);
+    if (Changed(was.MessLabel, c.MessLabel, all) | Changed(was.MessLabelColor, c.MessLabelColor, all)) {
+        FMessLabel->SetText(Q(c.MessLabel.Caption));
+        FMessLabel->SetTextColor(FromColorRef(c.MessLabelColor));
+        FMessLabel->setVisible(c.MessLabel.Visible);
+    }
+    if (Changed(was.WriteButton, c.WriteButton, all)) ShowButton(FWriteButton, c.WriteButton);
+    if (Changed(was.CancelButton, c.CancelButton, all)) ShowButton(FCancelButton, c.CancelButton);
+    if (Changed(was.ExitButton, c.ExitButton, all)) ShowButton(FExitButton, c.ExitButton);
 }
 
 void TMainClientArea::ShowTreeSelection(int node) {

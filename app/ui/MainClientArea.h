@@ -4,7 +4,9 @@
 // kit's TKRButton.
 //
 // It shows a TMainControls (ShowControls) without raising any operator event, and reports what
-// the operator does through the On... events; it never changes the model itself. Controls carry
+// the operator does through the On... events; it never changes the model itself. ShowControls
+// touches only the widgets whose part of the state changed since the last call (after an
+// operator's choice, all of them). Controls carry
 // their object names (MainPanel, CommComboBox, ...), by which tests and the frame find them.
 // Threading: UI thread only.
 
@@ -72,6 +74,10 @@ private:
     TKRButton* FWriteButton;
     TKRButton* FCancelButton;
     TKRButton* FExitButton;
+    // What ShowControls last brought onto the widgets; only what differs from it is shown again,
+    // so a progress step during a write touches the progress bar alone.
+    TMainControls FShown;
+    bool FShownValid = false;
 };
 
 // The open dialog of the firmware file.

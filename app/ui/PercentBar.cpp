@@ -13,11 +13,12 @@ TPercentBar::TPercentBar(QWidget* parent, const QString& name, const QRect& plac
     setGeometry(place);
 }
 
+// What is drawn depends on the percentage alone: most blocks of a large image leave it as it is.
 void TPercentBar::SetRange(uint32_t maximum, uint32_t position) {
-    if (maximum == FMaximum && position == FPosition) return;
+    const int was = Percent();
     FMaximum = maximum;
     FPosition = position;
-    update();
+    if (Percent() != was) update();
 }
 
 int TPercentBar::Percent() const {

@@ -8,6 +8,8 @@
 #include "skin/KR_SBTN.h"
 
 #include <QApplication>
+#include <QPaintEvent>
+#include <QRegion>
 #include <QTest>
 
 #include <vector>
@@ -192,6 +194,59 @@ TEST_F(MainWindowButtonsTest, DuringARunThePanelTakesNoInputButKeepsItsColours) 
     for (size_t i = 0; i < shown.size(); ++i)
         EXPECT_TRUE(look(shown[i]) == during[i]) << shown[i]->objectName().toStdString();
     panel->setEnabled(false);
+}
+
+// Records, in window coordinates, every area any widget of the window repaints.
+class TPaintRecorder : public QObject {
+public:
+    explicit TPaintRecorder(QWidget* window) : FWindow(window) {
+        window->installEventFilter(this);
+        for (QWidget* w : window->findChildren<QWidget*>()) w->installEventFilter(this);
+    }
+    QRegion Painted;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            auto* w = static_cast<QWidget*>(object);
+            Painted += static_cast<QPaintEvent*>(event)->region().translated(w->mapTo(FWindow, QPoint()));
+        }
+        return false;
+    }
+
+private:
+    QWidget* FWindow;
+};
+
+// A block's transmit-empty moves the progress by one: only the bar is repainted, and only when
+// its percentage changes (a 64 KiB image has 256 blocks, about two and a half per percent).
+TEST_F(MainWindowButtonsTest, AProgressStepRepaintsOnlyTheProgressBar) {
+    StartRun();
+    TMainControls& controls = Engine->Controls();
+    controls.ProgressMax = 256;
+    controls.ProgressPosition = 8;
+    controls.ProgressBar.Visible = true;
+    Window->ControlsChanged();
+    // Showing the bar paints it once the update it asked for has come round.
+    for (int i = 0; i < 2; ++i) QApplication::processEvents();
+    auto* bar = Find<QWidget>("ProgressBar");
+    const QRect barPlace(bar->mapTo(Window.get(), QPoint()), bar->size());
+
+    struct TStep {
+        uint32_t Position;
+        bool Repaints;
+    };
+    for (const TStep step : {TStep{9, false}, TStep{10, false}, TStep{11, true}}) {
+        SCOPED_TRACE(step.Position);
+        TPaintRecorder recorder(Window.get());
+        controls.ProgressPosition = step.Position;
+        Window->ControlsChanged();
+        QApplication::processEvents();
+        EXPECT_EQ(recorder.Painted.isEmpty(), !step.Repaints);
+        const QRect painted = recorder.Painted.boundingRect();
+        EXPECT_EQ(painted | barPlace, barPlace)
+            << painted.x() << "," << painted.y() << " " << painted.width() << "x" << painted.height();
+    }
 }
 
 }  // namespace

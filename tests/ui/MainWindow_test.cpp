@@ -21,6 +21,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTest>
 #include <QTreeWidget>
 #include <QUrl>
@@ -267,6 +268,20 @@ TEST_F(MainWindowTest, EngineChangesDoNotRaiseOperatorEvents) {
     EXPECT_EQ(Find<QComboBox>("BaudrateComboBox")->currentText(), QString("115200"));
     EXPECT_FALSE(Find<QComboBox>("BaudrateComboBox")->isEnabled());
     EXPECT_EQ(Find<QComboBox>("CommComboBox")->currentIndex(), 1);
+}
+
+// Only what the engine changed is brought onto the widgets: choosing a file leaves the tree where
+// the operator scrolled it, instead of scrolling it back to the chosen model.
+TEST_F(MainWindowTest, EngineChangeLeavesOtherControlsAlone) {
+    Engine->SelectTreeNode(FindKindNode(13));
+    auto* tree = Find<QTreeWidget>("TreeVDevice");
+    QScrollBar* scroll = tree->verticalScrollBar();
+    ASSERT_GT(scroll->value(), 0);
+    scroll->setValue(0);
+    Engine->SetFileNameText(WriteDat("fw.dat", 0, 1, 7));
+    EXPECT_EQ(Find<TRaisedLabel>("FileVerLabel")->Text(), QString("1.07"));
+    EXPECT_EQ(scroll->value(), 0);
+    EXPECT_EQ(tree->currentItem()->text(0), QString("Тарис-Пульт"));
 }
 
 TEST_F(MainWindowTest, OperatorChoicesReachTheEngine) {
