@@ -8,13 +8,13 @@
 #include "app/engine/UpdateEngine.h"
 #include "app/ui/MainFormUnit.h"
 #include "app/ui/OtherInstance.h"
-#include "app/engine/PortSetup.h"
 #include "app/ui/QtMessageBox.h"
 #include "app/ui/QtTranslations.h"
 #include "app/ui/RemoteServer.h"
 #include "app/ui/SettingsBox.h"
 #include "app/ui/SignalBridge.h"
 #include "app/ui/SystemPorts.h"
+#include "link/PortSetup.h"
 #include "link/SBCOMport.h"
 #include "platform/IniFile.h"
 #include "platform/KvVersion.h"
@@ -82,6 +82,8 @@ int main(int argc, char** argv) {
     kv::TFrm_KRUpdate window;
     kv::InstallQtMessageBoxHook(&window);
     kv::TUpdateEngine engine(pump, port, window);
+    kv::TQtMessageBoxes boxes(&window);
+    const kv::TEngineSubscription showBoxes = engine.Subscribe(boxes);
     kv::TFormLife life(engine, window, settings, ports.Discovery());
     window.Attach(engine, life);
 

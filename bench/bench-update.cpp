@@ -25,10 +25,9 @@
 // with "-fast" appended.
 #include "app/engine/Catalogue.h"
 #include "app/engine/FirmwareFile.h"
-#include "app/engine/PortSetup.h"
 #include "app/engine/UpdateEngine.h"
+#include "link/PortSetup.h"
 #include "link/SBCOMport.h"
-#include "platform/MessageBoxHook.h"
 #include "platform/qt/QtPump.h"
 #include "tools/devsim/sim/DevsimProcess.h"
 
@@ -204,6 +203,17 @@ void PerBlock(TFigures& figures, const TThreadCalls& from, const TThreadCalls& t
     figures.PortSwitches = (to.OtherSwitches - from.OtherSwitches) / n;
 }
 
+// The engine's boxes; OnBox runs as each one opens.
+struct TBoxes : kv::TEngineEvents {
+    explicit TBoxes(std::function<void()> onBox) : OnBox(std::move(onBox)) {}
+    void MessageBox(const kv::TMessageBoxRequest& box) override {
+        OnBox();
+        Texts.push_back(box.Text);
+    }
+    std::function<void()> OnBox;
+    std::vector<std::string> Texts;
+};
+
 TFigures RunCase(const TCase& c, const std::string& folder) {
     TFigures figures;
     const std::string file = WriteImage(folder, c.DataSize);
@@ -215,12 +225,9 @@ TFigures RunCase(const TCase& c, const std::string& folder) {
         std::printf("%s: %s\n", c.Name.c_str(), error.c_str());
         return figures;
     }
-    std::vector<std::string> boxes;
     TThreadCalls writing, written;
-    const kv::TMessageBoxHook previous = kv::SetMessageBoxHook([&](const kv::TMessageBoxRequest& box) {
-        written = ThreadCalls();
-        boxes.push_back(box.Text);
-    });
+    TBoxes boxTexts([&written] { written = ThreadCalls(); });
+    const std::vector<std::string>& boxes = boxTexts.Texts;
     int settleWaits = 0;
     uint64_t waitedMs = 0;
     {
@@ -233,6 +240,7 @@ TFigures RunCase(const TCase& c, const std::string& folder) {
         port.SetDeviceNumber(40);
         TView view;
         kv::TUpdateEngine engine(counting, port, view);
+        const kv::TEngineSubscription subscription = engine.Subscribe(boxTexts);
         engine.SetFastReplies(c.Fast);
         engine.SelectTreeNode(kv::FindKindNode(c.Kind));
         if (c.RateItem >= 0) engine.BaudrateComboBoxChange(c.RateItem);
@@ -258,7 +266,6 @@ TFigures RunCase(const TCase& c, const std::string& folder) {
         waitedMs = counting.WaitedMs;
         engine.Shutdown();
     }
-    kv::SetMessageBoxHook(previous);
     const int status = sim.Finish(10000);
     double hostMs = 0, deviceMs = 0, delayMs = 0;
     const bool parsed = ParseLine(sim.ReportValue("line"), hostMs, deviceMs, delayMs);

@@ -17,8 +17,10 @@ uint32_t TRemoteControl::WMCopyData(const TRemoteRequest& request) {
         case rcSelectPortAndDevice: return RemoteSelectPortAndDevice(request.Argument);
         case rcCheckFile: return RemoteCheckFile();
         case rcStart: return RemoteStart();
+        case rcConfirm: return FEngine.Confirm() ? 0 : 1;
         case rcQueryState: return FEngine.State();
         case rcQueryButtons: return QueryButtons();
+        case rcQueryOutcome: return QueryOutcome();
         default: return 0;
     }
 }
@@ -59,10 +61,15 @@ uint32_t TRemoteControl::RemoteStart() {
     return 0;
 }
 
+uint32_t TRemoteControl::QueryOutcome() {
+    const auto outcome = FEngine.LastOutcome();
+    return outcome ? uint32_t{*outcome} : RemoteNoOutcome;
+}
+
 uint32_t TRemoteControl::QueryButtons() {
     const auto& controls = FEngine.Controls();
     return (controls.WriteButton.Enabled ? 1u : 0u) |
-           (controls.WriteButton.Caption == "Обновить" ? 2u : 0u) |
+           (FEngine.Decided() ? 2u : 0u) |
            (controls.CancelButton.Visible ? 4u : 0u);
 }
 

@@ -5,7 +5,7 @@
 //
 // The handler keeps no state. While a run is under way commands 0..2 are refused with
 // RemoteBusy (the operator's controls are locked then too), and command 3 never interrupts or
-// continues a run. An item of the port list without the "(COM<n>)" form never matches a port
+// continues a run; command 4 continues one only where the operator could press "Обновить". An item of the port list without the "(COM<n>)" form never matches a port
 // number.
 // No Qt. Threading: UI thread only; a command may run nested inside the engine's own waits.
 
@@ -30,6 +30,7 @@ public:
     uint32_t RemoteCheckFile();
     uint32_t RemoteStart();
     uint32_t QueryButtons();
+    uint32_t QueryOutcome();
 
 private:
     TUpdateEngine& FEngine;

@@ -10,8 +10,8 @@
 // that breaks these rules is answered with RemoteRejected and the connection closed; a
 // connection from another user is closed unanswered.
 //
-// Commands 0..3 are the classic window-message commands; 100 and up are read-only queries of
-// this program (an extension: the classic window message had no way to ask).
+// Commands 0..3 are the classic window-message commands; 4 and 100 and up are extensions of this
+// program (the classic window message could neither answer the decision nor ask).
 //   0 set file (path)                         -> 0
 //   1 select port and device (argument: port number << 16 | device kind)
 //                                             -> 0 done, 1 no such port item, 2 kind not in the tree
@@ -20,9 +20,17 @@
 //   Commands 0, 1 and 2 answer RemoteBusy and change nothing while a run is under way: a file,
 //   model or port changed under a run would mix two images in the device or switch the run's
 //   family midway. The operator's own controls are locked for the same reason.
+//   4 press "Обновить"                        -> 0 pressed (the write begins), 1 not: no decision
+//                                                waits for it
 //   100 run state                             -> the TUpdateState value (0 idle ... 8 reset)
 //   101 buttons                               -> bit 0: WriteButton enabled, bit 1: it reads
 //                                                "Обновить", bit 2: CancelButton shown
+//   102 last outcome                          -> how the last finished run ended, as the exit
+//                                                status of kalvera-flash (0 written, 2 file
+//                                                refused, 3 port failed, 4 no answer, 5 wrong
+//                                                device or file, 6 nothing written, 7 write
+//                                                failed, 130 interrupted); RemoteNoOutcome
+//                                                before the first run has ended
 //   any other                                 -> 0, nothing done
 //
 // Where the socket lives: $XDG_RUNTIME_DIR/kalvera-update.sock, or, when that is unset,
@@ -43,13 +51,16 @@ enum TRemoteCommand : uint32_t {
     rcSelectPortAndDevice = 1,
     rcCheckFile = 2,
     rcStart = 3,
+    rcConfirm = 4,
     rcQueryState = 100,
     rcQueryButtons = 101,
+    rcQueryOutcome = 102,
 };
 
 constexpr uint32_t RemoteMaxPath = 4096;
 constexpr uint32_t RemoteRejected = 0xFFFFFFFFu;
 constexpr uint32_t RemoteBusy = 3;
+constexpr uint32_t RemoteNoOutcome = 255;
 constexpr size_t RemoteHeaderSize = 12;
 constexpr size_t RemoteMaxRequest = RemoteHeaderSize + RemoteMaxPath + 1;
 

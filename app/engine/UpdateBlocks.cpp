@@ -41,14 +41,14 @@ void TUpdateEngine::SendBlockPacket() {
     const uint16_t length = last ? LastBlockLength(blockSize) : static_cast<uint16_t>(blockSize);
     const auto address = static_cast<uint32_t>(FBlockNo * blockSize);
     const TBlock4 packet = MakeBlockPacket(FImage, address, length);
-    FState = usWriteBlock;
+    SetState(usWriteBlock);
     FTimeOut.Start(cPacketAckMs);
     FPort.Write(packet.Bytes(), static_cast<int32_t>(packet.Size()), 1);
 }
 
 void TUpdateEngine::SendBlockFrame(bool withCrc) {
     const size_t length = FillBlockFrame(FFrame, FImage, FBlockNo, withCrc);
-    FState = usWriteBlock;
+    SetState(usWriteBlock);
     FTimeOut.Start(cFrameAckMs);
     FPort.Write(FFrame.data(), static_cast<int32_t>(length), 1);
 }

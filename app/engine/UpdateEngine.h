@@ -10,9 +10,12 @@
 // wind-up (TimerForSTM, 200 ms).
 //
 // Contract with the window: the engine writes Controls() and then calls TMainView::
-// ControlsChanged; operator events arrive as the public handlers below. Message boxes go through
-// ShowMessageBox. The engine assigns the port's OnRxD/OnTxD (per family at every Write command)
-// and sets only the port's rate; DeviceNumber is the window's.
+// ControlsChanged; operator events arrive as the public handlers below. What a front end needs
+// as data (state changes, decision, progress, message boxes, the run's outcome) goes to the
+// subscribers (EngineEvents.h); the engine shows no box of its own. A second front end drives
+// it with the verbs Start, Confirm, Cancel and RequestClose, which act as the window's buttons.
+// The engine assigns the port's OnRxD/OnTxD (per family at every Write command) and sets only
+// the port's rate; DeviceNumber is the window's.
 //
 // Decisions that go beyond the plain protocol (all for the operator's or the device's safety):
 // - A run does not start when the image has no whole block for the chosen family (for instance a
@@ -59,6 +62,7 @@
 // - The destructor stops every timer and detaches the engine from the port's callbacks, so
 //   nothing calls into a destroyed engine. It must not run inside one of the engine's handlers.
 
+#include "app/engine/EngineEvents.h"
 #include "app/engine/FirmwareFile.h"
 #include "app/engine/MainControls.h"
 #include "link/Dat_USBCOMProtocol.h"
@@ -69,23 +73,12 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 namespace kv {
-
-enum TUpdateState : uint8_t {
-    usIdle = 0,        // no run
-    usWake = 1,        // wake byte sent, or the device's announcement awaited
-    usBaudSwitch = 2,  // line-rate command sent to the adapter
-    usDeviceType = 3,  // device-type command sent (CNC: second announcement awaited)
-    usIdentify = 4,    // identification requested; stays while the operator decides
-    usWriteBlock = 5,  // a block is on its way
-    usFinish = 6,      // end-of-write command sent
-    usSignOff = 7,     // sign-off sent, or after a block error the device's next byte awaited
-    usReset = 8        // reset command sent
-};
 
 class TUpdateEngine {
 public:
@@ -93,6 +86,9 @@ public:
     ~TUpdateEngine();  // stops timers; does not write settings
     TUpdateEngine(const TUpdateEngine&) = delete;
     TUpdateEngine& operator=(const TUpdateEngine&) = delete;
+
+    // Subscribes to this engine's events until the handle goes (see EngineEvents.h).
+    [[nodiscard]] TEngineSubscription Subscribe(TEngineEvents& subscriber);
 
     TMainControls& Controls() { return FControls; }
     void ControlsChanged();
@@ -121,6 +117,16 @@ public:
     void SetFastReplies(bool on) { FFastReplies = on; }
     bool FastReplies() const { return FFastReplies; }
 
+    // The verbs for a front end without widgets.
+    // Start: "Записать" while idle with a file named; false (nothing done) otherwise.
+    bool Start();
+    // Confirm: "Обновить" while the decision waits for it; false (nothing done) otherwise.
+    bool Confirm();
+    // Cancel: "Отменить" while it is shown (from the decision to the wind-up); nothing otherwise.
+    void Cancel();
+    // RequestClose: the window's close request; true when the front end may end now.
+    bool RequestClose() { return KRFormCloseQuery(); }
+
     // catalogue and file
     void SelectFamily();
     void FillBaudList(int kind);
@@ -145,6 +151,11 @@ public:
     bool WindUpPending() const { return FTimerForSTM->Enabled(); }
     bool BaudRateTimerPending() const { return FTimerForBaudRate->Enabled(); }
     int HandlerDepth() const { return FHandlerDepth; }
+    // From the decision of this run until its wind-up: the write button reads "Обновить".
+    bool Decided() const { return FDecided; }
+    bool AwaitsConfirmation() const;
+    // How the last finished run ended; none before the first.
+    std::optional<TRunOutcome> LastOutcome() const { return FLastOutcome; }
 
 private:
     class TDepthGuard;
@@ -174,6 +185,17 @@ private:
     bool Waiting() const { return !FReceiveIdle || FHandlerDepth > 0; }
     void Box(const char* text);
     void SuccessBox();
+
+    // what the subscribers are told (UpdateEvents.cpp)
+    void SetState(TUpdateState state);
+    void ShowBox(const std::string& text, TMessageBoxKind kind);
+    void BeginRunRecord();
+    void NoteOutcome(TRunOutcome outcome);
+    void NoteOperatorEnd();
+    TUpdateDecision MakeDecision(bool awaitsConfirmation) const;
+    void ReportDecision(const TUpdateDecision& decision);
+    void ReportProgress(uint32_t blocksDone);
+    void EndRunRecord();
 
     // receiving (UpdateReceive.cpp)
     void PortRxChar(int32_t count);
@@ -248,6 +270,14 @@ private:
     TTimeOut FTimeOut;
     std::unique_ptr<TPumpTimer> FTimerForSTM;
     std::unique_ptr<TPumpTimer> FTimerForBaudRate;
+
+    std::shared_ptr<TEngineEventList> FEvents = std::make_shared<TEngineEventList>();
+    bool FRunActive = false;
+    bool FWriting = false;  // the first block of this run has gone out
+    bool FDecided = false;
+    std::optional<TRunOutcome> FOutcome;
+    TRunResult FRunResult;
+    std::optional<TRunOutcome> FLastOutcome;
 };
 
 }  // namespace kv

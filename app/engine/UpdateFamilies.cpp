@@ -5,7 +5,6 @@
 #include "app/engine/ReplyBytes.h"
 #include "app/engine/UpdateEngine.h"
 #include "app/engine/UpdateGuards.h"
-#include "platform/MessageBoxHook.h"
 
 #include <algorithm>
 
@@ -52,7 +51,7 @@ void TUpdateEngine::AnswerAnnouncement(int32_t count, TUpdateState next) {
     const uint8_t answer = cAnnouncementAnswer;
     FPort.Write(&answer, 1, 1);
     FTimeOut.Start(cIdentifyMs);
-    FState = next;
+    SetState(next);
 }
 
 void TUpdateEngine::OnDirectIdentify(int32_t count) {
@@ -67,8 +66,12 @@ void TUpdateEngine::OnDirectIdentify(int32_t count) {
         return;
     }
     ShowDeviceVersion();
-    if (cnc) WriteButtonClick();  // the CNC device is written at once, without a decision
-    else ShowUpdateDecision(false);
+    if (!cnc) {
+        ShowUpdateDecision(false);
+        return;
+    }
+    ReportDecision(MakeDecision(false));
+    WriteButtonClick();  // the CNC device is written at once, without a decision
 }
 
 // Every waiting byte is taken: one left behind (a doubled acknowledgement) would be judged as
@@ -79,6 +82,7 @@ void TUpdateEngine::OnDirectBlockReply(int32_t count) {
     if (reply == cAck) {
         FTimeOut.Stop();
         ++FBlockNo;
+        ReportProgress(FBlockNo);
         if (FBlockNo < FBlockCount) SendNextBlock();
         else EndDirectWrite();
     } else if (reply == cNak || reply == cWriteError) {
@@ -93,6 +97,7 @@ void TUpdateEngine::EndDirectWrite() {
     if (FamilyRules(FFamily).Handler != rhCSM) {
         const uint8_t end = cKDEnd;
         FPort.Write(&end, 1, 1);
+        NoteOutcome(roWritten);  // these families end without a box
         FinishRun();
         FCloseRequest = true;
         return;
@@ -129,6 +134,7 @@ int32_t TUpdateEngine::WriteFramedImage() {
         result = protocol.WriteBlock(static_cast<uint32_t>(i * cFrameData), data, cFramedWaitMs);
         ++FControls.ProgressPosition;
         ControlsChanged();
+        if (result == prOk) ReportProgress(i + 1u);
     }
     FFramedWriting = false;
     return result;

@@ -2,7 +2,6 @@
 // version label, the chosen model's family and line rates.
 #include "app/engine/Catalogue.h"
 #include "app/engine/UpdateEngine.h"
-#include "platform/MessageBoxHook.h"
 
 namespace kv {
 
@@ -25,7 +24,7 @@ bool TUpdateEngine::LoadImageFile() {
     if (file.Loaded()) return true;
     if (file.Status == isNoName) return false;
     SetFileNameText("");
-    if (FView.IsWindowActive()) ShowMessageBox(file.Message ? file.Message : "", mbkError);
+    if (FView.IsWindowActive()) ShowBox(file.Message ? file.Message : "", mbkError);
     return false;
 }
 

@@ -5,7 +5,6 @@
 #include "app/engine/UpdateEngine.h"
 #include "app/engine/UpdateGuards.h"
 #include "platform/Cp1251.h"
-#include "platform/MessageBoxHook.h"
 
 #include <algorithm>
 
@@ -121,7 +120,7 @@ void TUpdateEngine::OnWakeReply(int32_t count) {
             break;
         case atDirect: SendIdentifyCommand(); break;
         case atFramed:
-            FState = usIdentify;
+            SetState(usIdentify);
             FramedIdentification();
             break;
         case atBaudSwitch:
@@ -131,7 +130,7 @@ void TUpdateEngine::OnWakeReply(int32_t count) {
             else SendBaudCommand();
             break;
         default:
-            ShowMessageBox("Неизвестный тип адаптера: " + Cp1251ToUtf8(name), mbkError);
+            ShowBox("Неизвестный тип адаптера: " + Cp1251ToUtf8(name), mbkError);
             FinishRun();
             break;
     }
@@ -181,6 +180,7 @@ void TUpdateEngine::OnBlockReply() {
     if (reply == cAck) {
         FTimeOut.Stop();
         ++FBlockNo;
+        ReportProgress(FBlockNo);
         if (FBlockNo < FBlockCount) {
             SendNextBlock();
         } else if (EndsWithoutFinishCommand(FFamily)) {

@@ -4,7 +4,6 @@
 #include "app/engine/FamilyRules.h"
 #include "app/engine/UpdateEngine.h"
 #include "app/engine/UpdateGuards.h"
-#include "platform/MessageBoxHook.h"
 
 namespace kv {
 
@@ -60,9 +59,9 @@ void TUpdateEngine::Shutdown() {
     FPort.Close();
 }
 
-void TUpdateEngine::Box(const char* text) { ShowMessageBox(text, mbkError); }
+void TUpdateEngine::Box(const char* text) { ShowBox(text, mbkError); }
 
-void TUpdateEngine::SuccessBox() { ShowMessageBox(cTextUpdated, mbkSuccess); }
+void TUpdateEngine::SuccessBox() { ShowBox(cTextUpdated, mbkSuccess); }
 
 // --- Write command -------------------------------------------------------------------------
 
@@ -99,11 +98,15 @@ void TUpdateEngine::StartWriting() {
     FControls.ProgressPosition = 0;
     FControls.ProgressBar.Visible = true;
     ControlsChanged();
+    FWriting = true;
+    ReportProgress(0);
     SendNextBlock();
 }
 
 void TUpdateEngine::StartRun() {
+    BeginRunRecord();
     if (!LoadImageFile() || RefuseEmptyImage()) {
+        NoteOutcome(roFileRefused);  // also when the window was not active to show the box
         FinishRun();
         return;
     }
@@ -126,7 +129,7 @@ void TUpdateEngine::AttachHandlers() {
 
 void TUpdateEngine::SendCommand(TUpdateState state, uint32_t timeOutMs,
                                 std::span<const uint8_t> bytes) {
-    FState = state;
+    SetState(state);
     FTimeOut.Start(timeOutMs);
     if (!bytes.empty()) FPort.Write(bytes.data(), static_cast<int32_t>(bytes.size()), 1);
 }
@@ -166,7 +169,7 @@ void TUpdateEngine::AbortRun() {
         // A block may be half on the line: drop it rather than send a command into it.
         FPort.PurgeIn();
         FPort.PurgeOut();
-        FState = usSignOff;
+        SetState(usSignOff);
         return;
     }
     const uint8_t command = cFinishByte;
@@ -264,7 +267,7 @@ void TUpdateEngine::WindUp() {
     FTimeOut.Stop();
     FTimerForBaudRate->SetEnabled(false);
     FPort.Close();
-    FState = usIdle;
+    SetState(usIdle);
     FBlockCount = 0;
     FBlockNo = 0;
     FControls.ProgressBar.Visible = false;
@@ -276,6 +279,7 @@ void TUpdateEngine::WindUp() {
     FControls.ORPUVerLabel = "0.00";
     FControls.WriteButton.Caption = "Записать";
     ControlsChanged();
+    EndRunRecord();
 }
 
 void TUpdateEngine::TimerForBaudRateTimer() {
@@ -300,6 +304,7 @@ void TUpdateEngine::PortTxEmpty() {
 
 void TUpdateEngine::CancelButtonClick() {
     TDepthGuard depth(FHandlerDepth);
+    NoteOperatorEnd();
     if (IsFixedRateFamily(FFamily)) {
         FTimeOut.Stop();
         FinishRun();
@@ -311,13 +316,17 @@ void TUpdateEngine::CancelButtonClick() {
 
 bool TUpdateEngine::KRFormCloseQuery() {
     const bool mayClose = IsFixedRateFamily(FFamily) || FCloseRequest;
+    if (FState != usIdle) NoteOperatorEnd();
     if (mayClose && FHandlerDepth > 0) {
         // Closing now would destroy the engine under its own wait: let the wind-up close.
         FCloseRequest = true;
         FinishRun();
         return false;
     }
-    if (mayClose) return true;
+    if (mayClose) {
+        EndRunRecord();  // the window closes now: no wind-up will report the run
+        return true;
+    }
     FCloseRequest = true;
     TDepthGuard depth(FHandlerDepth);
     SignOffOrReset();

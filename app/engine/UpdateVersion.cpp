@@ -4,7 +4,6 @@
 #include "app/engine/DeviceVersion.h"
 #include "app/engine/FamilyRules.h"
 #include "app/engine/UpdateEngine.h"
-#include "platform/MessageBoxHook.h"
 
 namespace kv {
 
@@ -111,7 +110,7 @@ void TUpdateEngine::ShowUpdateDecision(bool framed) {
     }
     switch (CheckCompatibility(framed)) {
         case cOtherDevice:
-            ShowMessageBox(WrongDeviceText(), mbkError);
+            ShowBox(WrongDeviceText(), mbkError);
             FailRun();
             return;
         case cOtherFile:
@@ -120,9 +119,9 @@ void TUpdateEngine::ShowUpdateDecision(bool framed) {
             return;
         default: break;
     }
-    const uint32_t device = ParseVersion(framed ? FDeviceID.ProgVersion : FControls.ORPUVerLabel);
-    const uint32_t file = ParseVersion(FControls.FileVerLabel);
-    const bool newer = file > device;
+    // The device label shows FDeviceID.ProgVersion after a framed identification.
+    const TUpdateDecision decision = MakeDecision(true);
+    const bool newer = decision.NeedsUpdate;
     FControls.MessLabelColor = newer ? clGreen : clRed;
     FControls.MessLabel.Caption =
         newer ? "Устройство нуждается в обновлении." : "Устройство не нуждается в обновлении.";
@@ -131,6 +130,7 @@ void TUpdateEngine::ShowUpdateDecision(bool framed) {
     FControls.WriteButton.Caption = "Обновить";
     FControls.WriteButton.Enabled = true;
     ControlsChanged();
+    ReportDecision(decision);
 }
 
 }  // namespace kv

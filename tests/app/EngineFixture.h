@@ -1,12 +1,11 @@
 #pragma once
 // Test support for the update engine: a window that records what the engine shows and asks, a
-// message-box recorder, and a rig that puts the engine on the virtual pump in front of the
-// device simulator's in-process port.
+// message-box recorder and an event log (both subscribers of the engine), and a rig that puts the
+// engine on the virtual pump in front of the device simulator's in-process port.
 
 #include "app/engine/Catalogue.h"
 #include "app/engine/FirmwareFile.h"
 #include "app/engine/UpdateEngine.h"
-#include "platform/MessageBoxHook.h"
 #include "platform/VirtualPump.h"
 #include "tools/devsim/sim/DeviceModel.h"
 #include "tools/devsim/sim/SimPort.h"
@@ -48,8 +47,9 @@ public:
     void TerminateApplication() override { Terminated = true; }
 };
 
-// Records every message box; OnBox (if set) runs while the box is "open".
-class TBoxRecorder {
+// Records every message box of the engine it is attached to; OnBox (if set) runs while the box
+// is "open".
+class TBoxRecorder : public TEngineEvents {
 public:
     struct TBox {
         std::string Text;
@@ -57,13 +57,12 @@ public:
         uint64_t AtMs;
     };
 
-    explicit TBoxRecorder(TVirtualPump& pump) : FPump(pump) {
-        FPrevious = SetMessageBoxHook([this](const TMessageBoxRequest& r) {
-            Boxes.push_back({r.Text, r.Kind, FPump.Now()});
-            if (OnBox) OnBox(r);
-        });
+    explicit TBoxRecorder(TVirtualPump& pump) : FPump(pump) {}
+    void Attach(TUpdateEngine& engine) { FSubscription = engine.Subscribe(*this); }
+    void MessageBox(const TMessageBoxRequest& r) override {
+        Boxes.push_back({r.Text, r.Kind, FPump.Now()});
+        if (OnBox) OnBox(r);
     }
-    ~TBoxRecorder() { SetMessageBoxHook(FPrevious); }
 
     std::vector<std::string> Texts() const {
         std::vector<std::string> texts;
@@ -76,7 +75,54 @@ public:
 
 private:
     TVirtualPump& FPump;
-    TMessageBoxHook FPrevious;
+    TEngineSubscription FSubscription;
+};
+
+// The texts of an engine's boxes, on any pump.
+struct TBoxTexts : TEngineEvents {
+    std::vector<std::string> Texts;
+    void MessageBox(const TMessageBoxRequest& box) override { Texts.push_back(box.Text); }
+};
+
+// Every event of the engine it is attached to, as lines in their order ("state 0>1",
+// "identified 1.02 1.03 needs asks", "progress 2/4 512/1000", "box ...", "finished 0 ..."), and
+// the last decision and result as data.
+class TEventLog : public TEngineEvents {
+public:
+    void Attach(TUpdateEngine& engine) { FSubscription = engine.Subscribe(*this); }
+    void StateChanged(TUpdateState from, TUpdateState to) override {
+        Lines.push_back("state " + std::to_string(from) + ">" + std::to_string(to));
+    }
+    void Identified(const TUpdateDecision& d) override {
+        Decision = d;
+        Lines.push_back("identified " + d.DeviceVersion + " " + d.FileVersion +
+                        (d.NeedsUpdate ? " needs" : " current") + (d.AwaitsConfirmation ? " asks" : " writes"));
+    }
+    void Progress(const TRunProgress& p) override {
+        LastProgress = p;
+        Lines.push_back("progress " + std::to_string(p.BlocksDone) + "/" + std::to_string(p.BlockCount) +
+                        " " + std::to_string(p.BytesDone) + "/" + std::to_string(p.TotalBytes));
+    }
+    void MessageBox(const TMessageBoxRequest& box) override { Lines.push_back("box " + box.Text); }
+    void Finished(const TRunResult& r) override {
+        Results.push_back(r);
+        Lines.push_back("finished " + std::to_string(r.Outcome) + (r.HasBox ? " " + r.Box.Text : ""));
+    }
+    // The lines of one kind ("state", "progress", ...), in order.
+    std::vector<std::string> Of(const std::string& kind) const {
+        std::vector<std::string> lines;
+        for (const auto& line : Lines)
+            if (line.starts_with(kind + " ")) lines.push_back(line);
+        return lines;
+    }
+
+    std::vector<std::string> Lines;
+    TUpdateDecision Decision;
+    TRunProgress LastProgress;
+    std::vector<TRunResult> Results;
+
+private:
+    TEngineSubscription FSubscription;
 };
 
 inline TBytes Pattern(size_t n, uint8_t seed = 1) {
@@ -164,6 +210,7 @@ public:
     std::unique_ptr<TDeviceModel> Model;
     TFakeView View;
     TBoxRecorder Boxes{Pump};
+    TEventLog Events;
     TTempDir Dir;
     TBytes Data;
 
@@ -172,6 +219,8 @@ private:
         FPort->SetDeviceNumber(1);
         FEngine = std::make_unique<TUpdateEngine>(Pump, *FPort, View);
         View.Engine = FEngine.get();
+        Boxes.Attach(*FEngine);
+        Events.Attach(*FEngine);
     }
 
     std::unique_ptr<TSerialPort> FPort;

@@ -1,7 +1,8 @@
 #pragma once
 // The window's life cycle without a window: the real engine on the virtual pump, a port that
 // only records, a view that records close requests, discovery from lists the test sets, and a
-// settings file in a fresh temporary folder.
+// settings file in a fresh temporary folder. Boxes records the engine's boxes (as its
+// subscriber) and the life cycle's own (through the box hook) in one list.
 
 #include "app/engine/FormLife.h"
 #include "app/engine/FirmwareFile.h"
@@ -60,7 +61,7 @@ public:
     int CloseRequests = 0;
 };
 
-class TFormLifeTest : public ::testing::Test {
+class TFormLifeTest : public ::testing::Test, private TEngineEvents {
 protected:
     void SetUp() override {
         Folder = FTemp.Path();
@@ -68,8 +69,11 @@ protected:
         FPreviousHook = SetMessageBoxHook([this](const TMessageBoxRequest& r) { Boxes.push_back(r.Text); });
     }
     void TearDown() override {
+        FEngineBoxes.Reset();
         SetMessageBoxHook(FPreviousHook);
     }
+    // Boxes starts recording the boxes of Engine as it is now.
+    void RecordEngineBoxes() { FEngineBoxes = Engine->Subscribe(*this); }
 
     // The settings file as raw bytes (a test may write code page 1251 itself).
     void WriteIni(const std::string& bytes) { std::ofstream(IniPath, std::ios::binary) << bytes; }
@@ -88,6 +92,7 @@ protected:
     void Create() {
         Ini = std::make_unique<TIniFile>(IniPath);
         Engine = std::make_unique<TUpdateEngine>(Pump, Port, View);
+        RecordEngineBoxes();
         TPortDiscovery discovery;
         discovery.PortNames = [this] { return PortNames; };
         discovery.FriendlyNames = [this] { return FriendlyNames; };
@@ -116,7 +121,10 @@ protected:
     std::unique_ptr<TFormLife> Life;
 
 private:
+    void MessageBox(const TMessageBoxRequest& r) override { Boxes.push_back(r.Text); }
+
     TMessageBoxHook FPreviousHook;
+    TEngineSubscription FEngineBoxes;
 };
 
 }  // namespace kv::test

@@ -2,10 +2,9 @@
 // to kalvera-devsim over a pseudo-terminal; the simulator confirms the image it received.
 #include "app/engine/Catalogue.h"
 #include "app/engine/FirmwareFile.h"
-#include "app/engine/PortSetup.h"
+#include "link/PortSetup.h"
 #include "app/engine/UpdateEngine.h"
 #include "link/SBCOMport.h"
-#include "platform/MessageBoxHook.h"
 #include "platform/qt/QtPump.h"
 #include "tests/app/EngineFixture.h"
 #include "tools/devsim/sim/DevsimProcess.h"
@@ -56,15 +55,15 @@ TEST_P(RealTimeUpdate, TheSimulatorReceivesTheFilesData) {
     std::string error;
     ASSERT_TRUE(sim.Start(DevsimProgram(), options, error)) << error;
 
-    std::vector<std::string> boxes;
-    const TMessageBoxHook previous =
-        SetMessageBoxHook([&](const TMessageBoxRequest& box) { boxes.push_back(box.Text); });
+    TBoxTexts boxTexts;
+    const std::vector<std::string>& boxes = boxTexts.Texts;
     {
         TQtPump pump;
         TSBCOMPort port(pump);
         ConfigureLikeTheWindow(port, sim.SlavePath());
         TFakeView view;
         TUpdateEngine engine(pump, port, view);
+        const TEngineSubscription subscription = engine.Subscribe(boxTexts);
         view.Engine = &engine;
         engine.SetFastReplies(road.Fast);
         engine.SelectTreeNode(FindKindNode(road.Kind));
@@ -78,7 +77,6 @@ TEST_P(RealTimeUpdate, TheSimulatorReceivesTheFilesData) {
         ASSERT_TRUE(RunUntil(pump, [&] { return engine.State() == usIdle && !port.IsOpen(); }, 60000));
         engine.Shutdown();
     }
-    SetMessageBoxHook(previous);
     EXPECT_EQ(boxes, std::vector<std::string>{cUpdated});
     EXPECT_EQ(sim.Finish(10000), 0) << sim.Output();
     EXPECT_EQ(sim.ReportValue("result"), "image equals the file's data") << sim.Output();

@@ -114,7 +114,7 @@ TEST_F(RemoteControlTest, ChoicesAreRefusedDuringARun) {
 
 TEST_F(RemoteControlTest, UnknownCommandsChangeNothingAndAnswerZero) {
     const TMainControls before = Controls();
-    for (uint32_t command : {4u, 99u, 102u, 0xFFFFFFFFu})
+    for (uint32_t command : {5u, 99u, 103u, 0xFFFFFFFFu})
         EXPECT_EQ(Send(command, 0x00030007, "/x"), 0u) << command;
     EXPECT_EQ(Controls().TreeSelectedNode, before.TreeSelectedNode);
     EXPECT_EQ(Controls().CommComboBox.ItemIndex, before.CommComboBox.ItemIndex);

@@ -19,6 +19,7 @@ protected:
         SetScreenColorDepthForTest(Depth);
         Window = std::make_unique<TFrm_KRUpdate>();
         Engine = std::make_unique<TUpdateEngine>(Pump, Port, *Window);
+        RecordEngineBoxes();
         Ini = std::make_unique<TIniFile>(IniPath);
         TPortDiscovery discovery;
         discovery.PortNames = [this] { return PortNames; };

@@ -32,12 +32,30 @@ const char* const Usage =
     "  check              load and check the named file (0 valid, 1 not)\n"
     "                     set-file, select and check answer 3 during a run: nothing changed\n"
     "  start              press \"Записать\" (0 started, 1 refused: a run is under way)\n"
+    "  update             press \"Обновить\" at the update decision (0 pressed, 1 no decision\n"
+    "                     waits for it)\n"
     "  state              the run state (0 idle, 1 wake ... 4 identified ... 8 reset)\n"
     "  buttons            1 + 2 + 4: \"Записать\" enabled, it reads \"Обновить\", \"Отменить\" shown\n"
+    "  outcome            how the last finished run ended, as kalvera-flash's exit status:\n"
+    "                     0 written, 2 file refused, 3 port failed, 4 no answer, 5 wrong device\n"
+    "                     or file, 6 nothing written, 7 write failed, 130 interrupted;\n"
+    "                     255: no run has ended yet\n"
     "  --help             this text\n"
     "\n"
-    "The result is printed and is the exit status; 3: the program is not running, or it\n"
-    "rejected the request.\n";
+    "The result is printed and is the exit status; 3 with nothing printed: the program is not\n"
+    "running, or it rejected the request.\n";
+
+struct TPlainCommand {
+    const char* Name;
+    uint32_t Command;
+};
+
+// The commands without arguments.
+constexpr TPlainCommand PlainCommands[] = {
+    {"check", kv::rcCheckFile},       {"start", kv::rcStart},
+    {"update", kv::rcConfirm},        {"state", kv::rcQueryState},
+    {"buttons", kv::rcQueryButtons},  {"outcome", kv::rcQueryOutcome},
+};
 
 struct TParsed {
     TRemoteRequest Request;
@@ -56,6 +74,12 @@ TParsed Parse(const std::vector<std::string>& args) {
     TParsed p;
     const std::string command = args.empty() ? "" : args[0];
     const size_t count = args.size();
+    for (const TPlainCommand& plain : PlainCommands) {
+        if (command != plain.Name) continue;
+        if (count != 1) p.Error = "unknown command or wrong arguments";
+        p.Request.Command = plain.Command;
+        return p;
+    }
     if (command == "set-file" && count == 2) {
         if (args[1].size() > kv::RemoteMaxPath) p.Error = "path longer than 4096 bytes";
         p.Request = {kv::rcSetFile, 0, args[1]};
@@ -65,14 +89,6 @@ TParsed Parse(const std::vector<std::string>& args) {
         if (!ReadNumber(args[1].c_str(), 0xFFFF, port) || !ReadNumber(args[2].c_str(), 0xFFFF, kind))
             p.Error = "PORT and KIND are numbers 0..65535";
         p.Request = {kv::rcSelectPortAndDevice, uint32_t(port << 16 | kind), {}};
-    } else if (command == "check" && count == 1) {
-        p.Request.Command = kv::rcCheckFile;
-    } else if (command == "start" && count == 1) {
-        p.Request.Command = kv::rcStart;
-    } else if (command == "state" && count == 1) {
-        p.Request.Command = kv::rcQueryState;
-    } else if (command == "buttons" && count == 1) {
-        p.Request.Command = kv::rcQueryButtons;
     } else {
         p.Error = "unknown command or wrong arguments";
     }

@@ -1,4 +1,4 @@
-#include "app/engine/PortSetup.h"
+#include "link/PortSetup.h"
 
 namespace kv {
 
