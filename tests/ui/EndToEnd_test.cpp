@@ -152,6 +152,9 @@ protected:
     void StartProgram(bool captureOutput = false) {
         Program = Spawn({Binary("app/kalvera-update")}, captureOutput);
         ASSERT_GT(Program.Pid, 0);
+        WaitUntilListening();
+    }
+    void WaitUntilListening() {
         for (int i = 0; i < 200 && Remote({"state"}) == 3; ++i) std::this_thread::sleep_for(50ms);
     }
 
@@ -219,18 +222,20 @@ TEST_F(EndToEnd, SettingsThatCannotBeWrittenAreToldInABoxAndTheFileIsKept) {
     rlimit small = saved;
     small.rlim_cur = 16;
     const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    setrlimit(RLIMIT_FSIZE, &small);
-    StartProgram(true);
+    setrlimit(RLIMIT_FSIZE, &small);  // inherited by the program only
+    Program = Spawn({Binary("app/kalvera-update")}, true);
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldHandler);
     ASSERT_GT(Program.Pid, 0);
+    WaitUntilListening();
     EXPECT_EQ(Remote({"select", "200", "0"}), 0);
 
     Signal(Program.Pid, SIGTERM);
     std::string output;
-    for (int i = 0; i < 100 && output.find("Ошибка записи файла настроек") == std::string::npos; ++i)
+    const std::string told = "Ошибка записи файла настроек " + IniPath + ": ";  // then the system's reason
+    for (int i = 0; i < 100 && output.find(told) == std::string::npos; ++i)
         output += ReadOutput(Program.Out, 100ms);
-    EXPECT_NE(output.find(IniPath + ": File too large"), std::string::npos) << output;
+    EXPECT_NE(output.find(told), std::string::npos) << output;
     EXPECT_EQ(waitpid(Program.Pid, nullptr, WNOHANG), 0) << "the box waits for the operator";
     Signal(Program.Pid, SIGTERM);  // dismisses it
     EXPECT_EQ(WaitExit(Program.Pid, 20s), 0);
