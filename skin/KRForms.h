@@ -5,7 +5,7 @@
 // caption buttons (TKRSysBtn) that it places, enables and wires to its own actions. It is moved
 // by dragging the caption: through the platform's own move request (QWindow::startSystemMove)
 // where the platform has one, else with its own mouse handling (the window follows the mouse's
-// global travel). It opens its own system menu from the caption icon, and keeps a fixed outer size.
+// global travel, but its caption never goes above the top of the screen). It opens its own system menu from the caption icon, and keeps a fixed outer size.
 //
 // Look: rich when ScreenColorDepth() is 16 or more and KindCaption is not kcNone (rounded top
 // corners as the window mask, 21 x 21 ctSilver caption buttons at a pitch of 23), otherwise

@@ -2,10 +2,14 @@
 // commands.
 #include "skin/KRForms.h"
 
+#include <QGuiApplication>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QWhatsThis>
 #include <QWindow>
 #include <QWindowStateChangeEvent>
+
+#include <algorithm>
 
 namespace kv {
 
@@ -64,8 +68,14 @@ void TKRForm::mouseMoveEvent(QMouseEvent* event) {
             return;
         }
         // Otherwise the grabbed point stays under the mouse: the window follows the mouse's
-        // global position, which does not depend on where the window manager has put it.
-        move(event->globalPosition().toPoint() - QPoint(FDragX, FDragY));
+        // global position, which does not depend on where the window manager has put it. The
+        // caption, the only handle of the window, is never dragged above the screen's top.
+        const QPoint mouse = event->globalPosition().toPoint();
+        QPoint to = mouse - QPoint(FDragX, FDragY);
+        const QScreen* under = QGuiApplication::screenAt(mouse);
+        if (const QScreen* screen = under ? under : this->screen())
+            to.setY(std::max(to.y(), screen->availableGeometry().top()));
+        move(to);
     } else {
         EndDrag();
     }

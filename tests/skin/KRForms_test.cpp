@@ -11,10 +11,12 @@
 #include <QApplication>
 #include <QLabel>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPalette>
 #include <QPixmap>
+#include <QScreen>
 #include <QTest>
 #include <QWindow>
 #include <gtest/gtest.h>
@@ -424,6 +426,14 @@ TEST_F(KRFormMouseTest, DraggingTheCaptionMovesTheWindowByTheMousesTravel) {
     EXPECT_NE(FForm.Form.cursor().shape(), Qt::PointingHandCursor);
     Drag({200, 50});
     EXPECT_EQ(FForm.Form.pos(), QPoint(120, 120));
+
+    // Dragged up past the screen's top, the caption stops there.
+    const int top = QGuiApplication::primaryScreen()->availableGeometry().top();
+    Press({150, 10});
+    Drag({150, top - 120 - 40 + 10});
+    EXPECT_EQ(FForm.Form.pos(), QPoint(120, top));
+    Release({150, 10});
+    FForm.Form.move(120, 120);
 
     // Not in the caption, not the left button, or not moveable: no drag.
     Press({150, 100});
