@@ -171,10 +171,10 @@ protected:
 
     TSettings StoredSettings() { return ReadSettings(TIniFile(IniPath)); }
 
-    // A family-6 run stops at the identification; the signal then ends it as a close request
-    // does: the device is signed off, the program ends and the settings file keeps what was
-    // chosen.
-    void IdentifyThenSignal(int signal);
+    // A family-6 run stops at the identification (and, duringWrite, goes on to write its eight
+    // blocks at 2400 Bd); the signal then ends it as a close request does: the device is signed
+    // off, the program ends and the settings file keeps what was chosen.
+    void IdentifyThenSignal(int signal, bool duringWrite);
 
     test::TTempDir FTemp{"kv-e2e"};
     std::string Folder, IniPath;
@@ -204,12 +204,12 @@ TEST_F(EndToEnd, Family48IsUpdatedWithoutAClickAndTheWindowCloses) {
 }
 
 TEST_F(EndToEnd, OtherFamilyWaitsForUpdateAndSigtermEndsOrderly) {
-    IdentifyThenSignal(SIGTERM);
+    IdentifyThenSignal(SIGTERM, false);
 }
 
-// Closing the terminal the program was started from.
+// Closing the terminal the program was started from, in the middle of the write.
 TEST_F(EndToEnd, SighupEndsOrderlyToo) {
-    IdentifyThenSignal(SIGHUP);
+    IdentifyThenSignal(SIGHUP, true);
 }
 
 // The disk refuses the settings (a file size limit stands for a full disk): the operator sees
@@ -265,7 +265,7 @@ TEST_F(EndToEnd, SettingsThatCannotBeReadAreToldOnceAndLeftAsTheyAre) {
     EXPECT_TRUE(ReadFile(IniPath) == big);
 }
 
-void EndToEnd::IdentifyThenSignal(int signal) {
+void EndToEnd::IdentifyThenSignal(int signal, bool duringWrite) {
     const std::string dat = WriteDat(1, 7, 2048);
     ASSERT_NO_FATAL_FAILURE(StartSimulator({"--family", "6", "--timeout", "60"}, "-1"));
     ASSERT_NO_FATAL_FAILURE(StartProgram());
@@ -282,13 +282,24 @@ void EndToEnd::IdentifyThenSignal(int signal) {
     EXPECT_EQ(state, 4) << "identified";
     EXPECT_EQ(buttons, 7) << "\"Обновить\" enabled, \"Отменить\" shown";
     EXPECT_EQ(Remote({"start"}), 1) << "a second start does not write";
+    if (duringWrite) {
+        EXPECT_EQ(Remote({"update"}), 0);
+        for (int i = 0; i < 100 && state != 5; ++i) {
+            std::this_thread::sleep_for(20ms);
+            state = Remote({"state"});
+        }
+        ASSERT_EQ(state, 5) << "writing a block";
+    }
 
     Signal(Program.Pid, signal);
     EXPECT_EQ(WaitExit(Program.Pid, 20s), 0);
     Signal(Simulator.Pid, SIGTERM);
     const std::string report = ReadOutput(Simulator.Out, 10s);
     WaitExit(Simulator.Pid, 10s);
-    EXPECT_NE(report.find("blocks: 0"), std::string::npos) << report;
+    if (!duringWrite) {
+        EXPECT_NE(report.find("blocks: 0"), std::string::npos) << report;
+    }
+    EXPECT_EQ(report.find("blocks: 8"), std::string::npos) << "the write was cut short\n" << report;
     EXPECT_NE(report.find("sign-offs: 1"), std::string::npos) << report;
 
     const TSettings stored = StoredSettings();
