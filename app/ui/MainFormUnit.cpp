@@ -15,6 +15,7 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QScreen>
+#include <QWindow>
 
 namespace kv {
 
@@ -149,8 +150,27 @@ void TFrm_KRUpdate::dropEvent(QDropEvent* event) {
     FileChosenInWindow(path.toStdString());
 }
 
+// The screen can change under the window (another resolution, scaling, a screen unplugged): the
+// caption is brought back whenever the screen's free area changes or the window changes screens.
+void TFrm_KRUpdate::FollowScreen() {
+    QWindow* window = windowHandle();
+    if (!window || FFollowingScreen) return;
+    FFollowingScreen = true;
+    connect(window, &QWindow::screenChanged, this, &TFrm_KRUpdate::WatchScreen);
+    WatchScreen(window->screen());
+}
+
+void TFrm_KRUpdate::WatchScreen(QScreen* screen) {
+    disconnect(FScreenWatch);
+    if (!screen) return;
+    FScreenWatch = connect(screen, &QScreen::availableGeometryChanged, this,
+                           [this](const QRect& area) { move(KeptOnScreen(geometry(), area)); });
+    move(KeptOnScreen(geometry(), screen->availableGeometry()));
+}
+
 void TFrm_KRUpdate::showEvent(QShowEvent* event) {
     TKRForm::showEvent(event);
+    FollowScreen();
     if (FShown || !FLife) return;
     FShown = true;
     FLife->FormShow();

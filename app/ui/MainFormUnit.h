@@ -14,7 +14,8 @@
 // menu, Alt+F4, a signal or the session's end, asks the engine's KRFormCloseQuery; a refused
 // close comes back by itself after the run's sign-off.
 //
-// Placed centred on the screen with its caption on the screen (WindowPlace). The look (rounded or
+// Placed centred on the screen with its caption on the screen (WindowPlace), and brought back
+// onto it when the screen changes under it. The look (rounded or
 // rectangular, caption button size) follows ScreenColorDepth() as read when the window is made. Threading: UI thread only.
 
 #include "app/engine/FormLife.h"
@@ -23,6 +24,7 @@
 #include "skin/KRForms.h"
 
 class QMimeData;
+class QScreen;
 
 namespace kv {
 
@@ -59,6 +61,8 @@ protected:
 private:
     void LinkCaptionButtons();
     void PlaceOnScreen();
+    void FollowScreen();
+    void WatchScreen(QScreen* screen);
     void TellRemoteControlElsewhere();
     void ConnectOperatorEvents();
     void FileChosenInWindow(const std::string& path);
@@ -68,6 +72,8 @@ private:
     TUpdateEngine* FEngine = nullptr;
     TFormLife* FLife = nullptr;
     bool FShown = false;
+    bool FFollowingScreen = false;
+    QMetaObject::Connection FScreenWatch;
     bool FRemoteControlElsewhere = false;
     bool FChoosingFile = false;  // a file chosen in the window itself is being loaded
     bool FTerminateRequested = false;

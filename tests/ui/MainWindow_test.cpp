@@ -25,6 +25,7 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <QUrl>
+#include <QWindow>
 
 #include <fstream>
 
@@ -251,6 +252,16 @@ TEST_F(MainWindowTest, SecondInstanceStandsApartAndSaysWhoHoldsTheRemoteControl)
     EXPECT_EQ(box->text(), QString("Удалённое управление занято другой копией программы.\n"
                                    "Эта копия работает без удалённого управления."));
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// The screen's free area changes under the window (another resolution, scaling): a caption left
+// above the top comes back.
+TEST_F(MainWindowTest, CaptionComesBackWhenTheScreenChanges) {
+    QScreen* screen = Window->windowHandle()->screen();
+    const QRect area = screen->availableGeometry();
+    Window->move(area.left() + 20, area.top() - 100);
+    emit screen->availableGeometryChanged(area);
+    EXPECT_EQ(Window->pos(), QPoint(area.left() + 20, area.top()));
 }
 
 // What the engine shows reaches the widgets without coming back as operator events.
