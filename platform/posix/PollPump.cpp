@@ -139,6 +139,11 @@ void TPollPump::Watch(int fd, std::function<void()> onReadable) {
     FWatches.push_back({fd, std::move(onReadable)});
 }
 
+void TPollPump::Unwatch(int fd) {
+    for (TWatch& w : FWatches)
+        if (w.Fd == fd) w.OnReadable = nullptr;  // the entry goes at the next round
+}
+
 void TPollPump::RunUntil(const std::function<bool()>& done) {
     while (!done()) Dispatch(-1);
 }
@@ -215,16 +220,20 @@ bool TPollPump::Dispatch(int waitMs) {
     const int nextTimer = MsToNextTimer();
     if (nextTimer >= 0 && (timeout < 0 || nextTimer < timeout)) timeout = nextTimer;
 
+    std::erase_if(FWatches, [](const TWatch& w) { return !w.OnReadable; });
     std::vector<pollfd> fds{{FWakeFd, POLLIN, 0}};
     for (const TWatch& w : FWatches) fds.push_back({w.Fd, POLLIN, 0});
     const int ready = poll(fds.data(), fds.size(), timeout);
     if (ready > 0) {
         uint64_t count = 0;
         if (fds[0].revents & POLLIN) (void)!read(FWakeFd, &count, sizeof count);
-        // By index: a handler may add watches.
+        // Looked up by descriptor: a handler may add or end watches, or process messages.
         for (size_t i = 1; i < fds.size(); ++i) {
             if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-            if (auto fn = FWatches[i - 1].OnReadable) fn();
+            std::function<void()> fn;
+            for (const TWatch& w : FWatches)
+                if (w.Fd == fds[i].fd && w.OnReadable) fn = w.OnReadable;
+            if (fn) fn();
             ran = true;
         }
     }

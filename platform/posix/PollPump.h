@@ -11,7 +11,7 @@
 // - Post(fn) queues fn to run on the pump's thread at its next message processing and returns
 //   at once; callable from any thread (not from a signal handler: use a watched descriptor).
 // - Watch(fd, fn): fn runs on the pump's thread whenever fd is readable; fn must read what
-//   waits, or it runs again at once.
+//   waits, or it runs again at once. Unwatch(fd) ends that (also from inside fn).
 // - RunUntil(done) processes messages until done() holds; done is checked after each dispatch.
 //
 // Threading: the pump belongs to the thread that made it (its "UI thread"); every member but
@@ -48,6 +48,7 @@ public:
 
     void Post(std::function<void()> fn);
     void Watch(int fd, std::function<void()> onReadable);
+    void Unwatch(int fd);
     void RunUntil(const std::function<bool()>& done);
 
     // False when the wake-up descriptor could not be made: nothing from other threads could

@@ -1,0 +1,128 @@
+// The flasher's options, read by CLI11; the help text is our own, kept beside the README's.
+#include "app/cli/FlashOptions.h"
+
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+
+namespace kv {
+
+const char* FlashUsage() {
+    return "Usage:\n"
+           "  kalvera-flash --port PORT --model MODEL --file FILE [--rate RATE] [--yes | --check]\n"
+           "                [--force] [--trace FILE] [--json] [--quiet]\n"
+           "  kalvera-flash --list-ports | --list-models | --help | --version\n"
+           "\n"
+           "Writes a firmware file (.dat) to a device on a serial line, as the window of\n"
+           "kalvera-update does, without a window.\n"
+           "\n"
+           "  --port PORT    COM<n> (through the port map of the settings file) or a device path\n"
+           "                 (/dev/ttyUSB0, /dev/serial/by-id/..., a pseudo-terminal); given more\n"
+           "                 than once, or as --ports PORT,PORT,..., every port is updated at the\n"
+           "                 same time\n"
+           "  --model MODEL  the model's name as the catalogue shows it, or its kind number\n"
+           "  --file FILE    the firmware file\n"
+           "  --rate RATE    line rate in bit/s, one of those the window offers for the model\n"
+           "  --yes          write when the device needs the update; without it a terminal is\n"
+           "                 asked (y/N), and without a terminal nothing is written\n"
+           "  --check        identify the device, print the decision and sign off; write nothing\n"
+           "  --force        write also when the device does not need the update\n"
+           "  --trace FILE   protocol trace: every chunk on the line, open, close, rate change,\n"
+           "                 message box (with several ports, one file each: FILE.<port>)\n"
+           "  --json         one JSON object on standard output at the end\n"
+           "  --quiet        no progress\n"
+           "  --list-ports   the serial ports present: COM<n>, device path, name\n"
+           "  --list-models  the catalogue's models: kind number, family, rates, name\n"
+           "  --version      the program's version\n"
+           "  --help         this text\n"
+           "\n"
+           "Every message box of the window is one line on standard error: \"error: \" or\n"
+           "\"ok: \" and the box's text. SIGINT or SIGTERM during a run signs off (or aborts the\n"
+           "write) as closing the window does, then exits 130; a second signal exits at once.\n"
+           "\n"
+           "Exit status:\n"
+           "  0    the image was written and the device confirmed it (with --check: the device\n"
+           "       was identified and needs the update)\n"
+           "  1    usage: bad option, unknown model, rate not offered, unknown COM<n>\n"
+           "  2    the firmware file was refused\n"
+           "  3    the port could not be opened (missing, no permission, held by another\n"
+           "       program) or vanished\n"
+           "  4    no adapter or no device answered\n"
+           "  5    the device or the file is not for this model\n"
+           "  6    nothing written: the device needs no update (without --force), or the\n"
+           "       question was answered no\n"
+           "  7    the write failed: a block refused, checksum or write error, no acknowledgement\n"
+           "  130  interrupted\n"
+           "With several ports: 0 when every port succeeded, otherwise the largest code among them.\n";
+}
+
+namespace {
+
+TFlashOptions UsageError(std::string text) {
+    TFlashOptions options;
+    options.Action = faUsageError;
+    options.Error = std::move(text);
+    return options;
+}
+
+// What a run needs, and what cannot go together; CLI11 has read the rest.
+std::string CheckRun(const TFlashOptions& o) {
+    if (o.Ports.empty()) return "--port is required";
+    if (o.Model.empty()) return "--model is required";
+    if (o.File.empty()) return "--file is required";
+    if (o.Yes && o.Check) return "--yes and --check exclude each other";
+    auto sorted = o.Ports;
+    std::sort(sorted.begin(), sorted.end());
+    if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end())
+        return "a port is named twice";
+    return {};
+}
+
+}  // namespace
+
+TFlashOptions ParseFlashOptions(const std::vector<std::string>& args) {
+    TFlashOptions o;
+    bool listPorts = false, listModels = false, help = false, version = false;
+    std::vector<std::string> ports, portLists;
+    uint32_t rate = 0;
+
+    CLI::App app{"kalvera-flash"};
+    app.set_help_flag();
+    app.allow_windows_style_options(false);
+    app.add_option("--port", ports)->take_all()->allow_extra_args(false);
+    app.add_option("--ports", portLists)->delimiter(',')->take_all();
+    app.add_option("--model", o.Model);
+    app.add_option("--file", o.File);
+    auto* rateOption = app.add_option("--rate", rate)->check(CLI::PositiveNumber);
+    app.add_flag("--yes", o.Yes);
+    app.add_flag("--check", o.Check);
+    app.add_flag("--force", o.Force);
+    app.add_option("--trace", o.Trace);
+    app.add_flag("--json", o.Json);
+    app.add_flag("--quiet", o.Quiet);
+    app.add_flag("--list-ports", listPorts);
+    app.add_flag("--list-models", listModels);
+    app.add_flag("--help,-h", help);
+    app.add_flag("--version", version);
+
+    std::vector<std::string> reversed(args.rbegin(), args.rend());  // CLI11 takes them so
+    try {
+        app.parse(reversed);
+    } catch (const CLI::ParseError& e) {
+        return UsageError(e.what());
+    }
+    if (help) o.Action = faHelp;
+    else if (version) o.Action = faVersion;
+    else if (listPorts) o.Action = faListPorts;
+    else if (listModels) o.Action = faListModels;
+    if (o.Action != faRun) return o;
+
+    o.Ports = ports;
+    for (const std::string& p : portLists)
+        if (!p.empty()) o.Ports.push_back(p);
+    if (rateOption->count() > 0) o.Rate = rate;
+    if (std::string error = CheckRun(o); !error.empty()) return UsageError(error);
+    return o;
+}
+
+}  // namespace kv

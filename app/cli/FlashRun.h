@@ -1,0 +1,91 @@
+#pragma once
+// TFlashRun: one port's whole update in the headless flasher: the window's engine, the port
+// component (behind a protocol trace when one is asked for) and a poll pump of its own, with the
+// operator's part played by the options. Nothing of the protocol is here: the run presses the
+// engine's verbs (Start, Confirm, Cancel, RequestClose) and listens to its events.
+//
+// What the options decide at the update decision:
+//   --check                          sign off, write nothing (outcome 0 when an update is needed)
+//   no update needed, no --force     sign off (6)
+//   --yes (or --force)               write
+//   neither, with a terminal         ask the listener, then write or sign off as answered
+//   neither, without a terminal      sign off (6)
+// Families that write without a decision write unless --check.
+//
+// Threading: a run is made, executed and destroyed on one thread, its own; it owns a pump and so
+// never shares a stack of nested waits with another run. The listener is called on that thread.
+// TRunControl is the one way in from other threads.
+
+#include "app/cli/FlashTarget.h"
+#include "app/engine/EngineEvents.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace kv {
+
+struct TFlashJob {
+    TPortTarget Port;
+    TModelTarget Model;
+    std::string File;
+    std::string TracePath;  // empty: no trace
+    bool Check = false;
+    bool Force = false;
+    bool Yes = false;
+    bool Ask = false;  // a terminal may be asked at the decision
+};
+
+struct TFlashResult {
+    TFlashJob Job;
+    uint8_t AdapterType = 0;
+    std::optional<TUpdateDecision> Decision;
+    std::string DecisionText;  // what the run did at the decision: "write", "skip: check", ...
+    TRunProgress Progress;
+    double Seconds = 0;        // the whole run
+    double WriteSeconds = 0;   // from the first block to the last one taken
+    bool HasBox = false;
+    TMessageBoxRequest Box{"", "", mbkError};  // the last box of the run
+    int ExitCode = 0;
+};
+
+class TFlashListener {
+public:
+    virtual ~TFlashListener() = default;
+    virtual void RunState(size_t port, TUpdateState state) = 0;
+    // action: what the run does about it ("write", "skip: check", ...); asking: nothing yet,
+    // the run waits for TRunControl::Answer.
+    virtual void RunDecision(size_t port, const TUpdateDecision& decision,
+                             const std::string& action, bool asking) = 0;
+    virtual void RunProgress(size_t port, const TRunProgress& progress, double writeSeconds) = 0;
+    // A line for the operator: a box ("error: ...", "ok: ...") or a port failure.
+    virtual void RunLine(size_t port, const std::string& line) = 0;
+    virtual void RunFinished(size_t port, const TFlashResult& result) = 0;
+};
+
+class TFlashRun;
+
+// The supervisor's handle on a run that lives on another thread.
+class TRunControl {
+public:
+    // The window's close request (sign off, or abort the write); also before the run exists.
+    void Interrupt();
+    void Answer(bool write);
+
+private:
+    friend class TFlashRun;
+    std::mutex FMutex;
+    TFlashRun* FRun = nullptr;
+    bool FInterrupted = false;
+};
+
+// Runs job to its end on the calling thread and returns the result (never throws).
+TFlashResult ExecuteFlashJob(const TFlashJob& job, size_t port, TFlashListener& listener,
+                             TRunControl& control);
+
+// "error: " or "ok: " and the box's text on one line.
+std::string BoxLine(const TMessageBoxRequest& box);
+
+}  // namespace kv

@@ -1,0 +1,130 @@
+// The runs' threads, their events on the main thread, the terminal's questions and the stop
+// signals.
+#include "app/cli/FlashSupervisor.h"
+
+#include "app/cli/FlashSignals.h"
+
+#include <unistd.h>
+
+#include <thread>
+
+namespace kv {
+
+TFlashSupervisor::TFlashSupervisor(std::vector<TFlashJob> jobs, TFlashScreen& screen)
+    : FJobs(std::move(jobs)), FScreen(screen), FResults(FJobs.size()) {
+    for (size_t i = 0; i < FJobs.size(); ++i) FControls.push_back(std::make_unique<TRunControl>());
+}
+
+TFlashSupervisor::~TFlashSupervisor() = default;
+
+std::vector<TFlashResult> TFlashSupervisor::Run() {
+    if (StopSignalFd() >= 0)
+        FPump.Watch(StopSignalFd(), [this] {
+            DrainStopSignals();
+            StopRequested();
+        });
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < FJobs.size(); ++i)
+        threads.emplace_back([this, i] { ExecuteFlashJob(FJobs[i], i, *this, *FControls[i]); });
+    FPump.RunUntil([this] { return FFinished == FJobs.size(); });
+    for (std::thread& t : threads) t.join();
+    StopAsking();
+    FScreen.Finish();
+    std::vector<TFlashResult> results;
+    for (auto& r : FResults) results.push_back(std::move(*r));
+    return results;
+}
+
+void TFlashSupervisor::StopRequested() {
+    if (FStopping) return;
+    FStopping = true;
+    StopAsking();
+    FScreen.Line(0, "interrupted: signing off (a second signal ends at once)");
+    for (auto& control : FControls) control->Interrupt();
+}
+
+void TFlashSupervisor::RunState(size_t port, TUpdateState state) {
+    FPump.Post([this, port, state] { FScreen.State(port, state); });
+}
+
+void TFlashSupervisor::RunDecision(size_t port, const TUpdateDecision& decision,
+                                   const std::string& action, bool asking) {
+    FPump.Post([this, port, decision, action, asking] {
+        if (!asking) {
+            FScreen.Line(port, DecisionText(decision) + ": " + action);
+            return;
+        }
+        FQuestions.push_back(port);
+        if (!FAsking) AskNext();
+    });
+}
+
+void TFlashSupervisor::RunProgress(size_t port, const TRunProgress& progress, double writeSeconds) {
+    FPump.Post([this, port, progress, writeSeconds] { FScreen.Progress(port, progress, writeSeconds); });
+}
+
+void TFlashSupervisor::RunLine(size_t port, const std::string& line) {
+    FPump.Post([this, port, line] { FScreen.Line(port, line); });
+}
+
+void TFlashSupervisor::RunFinished(size_t port, const TFlashResult& result) {
+    FPump.Post([this, port, result] {
+        FResults[port] = result;
+        ++FFinished;
+    });
+}
+
+// --- the terminal's questions --------------------------------------------------------------
+
+void TFlashSupervisor::AskNext() {
+    if (FQuestions.empty() || FStopping) return;
+    if (!FInputOpen) {
+        // Nobody can answer any more: the answer is no.
+        for (size_t port : FQuestions) FControls[port]->Answer(false);
+        FQuestions.clear();
+        return;
+    }
+    FAsking = true;
+    FScreen.Ask(FQuestions.front(), "write the update?");
+    if (!FWatchingInput) {
+        FWatchingInput = true;
+        FPump.Watch(STDIN_FILENO, [this] { ReadInput(); });
+    }
+    TakeAnswer();
+}
+
+// Typed-ahead lines wait in FInput for their question.
+void TFlashSupervisor::ReadInput() {
+    char buffer[256];
+    const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+    if (n > 0) {
+        FInput.append(buffer, static_cast<size_t>(n));
+    } else {
+        FInputOpen = false;
+        FWatchingInput = false;
+        FPump.Unwatch(STDIN_FILENO);
+        FInput += '\n';
+    }
+    TakeAnswer();
+}
+
+void TFlashSupervisor::TakeAnswer() {
+    const size_t end = FInput.find('\n');
+    if (!FAsking || end == std::string::npos) return;
+    const std::string answer = FInput.substr(0, end);
+    FInput.erase(0, end + 1);
+    FAsking = false;
+    FScreen.Answered();
+    const size_t port = FQuestions.front();
+    FQuestions.pop_front();
+    FControls[port]->Answer(answer == "y" || answer == "Y" || answer == "yes");
+    AskNext();
+}
+
+void TFlashSupervisor::StopAsking() {
+    if (FAsking) FScreen.Answered();
+    FAsking = false;
+    FQuestions.clear();
+}
+
+}  // namespace kv

@@ -1,0 +1,69 @@
+#pragma once
+// TFlashSupervisor: runs one update per port, all at the same time, and shows them.
+//
+// Isolation: every port gets its own thread with its own engine, port component and poll pump
+// (app/cli/FlashRun.h). The engine's waits nest on the stack of the thread that runs it, so two
+// runs never share a stack of waits; nothing but this supervisor's queue is shared between them,
+// and a run that fails, hangs in a device's time-outs or loses its adapter touches no other.
+// Threads rather than a child process per port: the engine and the port component are built not
+// to throw and to end every wait by a time-out, so a process boundary would buy little beyond
+// what a thread gives, and would cost a second protocol between parent and child to carry
+// progress, questions and results; one process also keeps sixteen ports well under a tenth of a
+// core.
+//
+// The supervisor's own thread does all the showing: the runs post their events to its pump, so
+// lines never interleave. It asks the terminal's questions one at a time and turns the first
+// SIGINT or SIGTERM into a close request for every run.
+//
+// Threading: made and run on the main thread.
+
+#include "app/cli/FlashRun.h"
+#include "app/cli/FlashScreen.h"
+#include "platform/posix/PollPump.h"
+
+#include <deque>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace kv {
+
+class TFlashSupervisor : public TFlashListener {
+public:
+    TFlashSupervisor(std::vector<TFlashJob> jobs, TFlashScreen& screen);
+    ~TFlashSupervisor() override;
+
+    // Runs every job to its end; results in the order of the jobs.
+    std::vector<TFlashResult> Run();
+
+    // TFlashListener: called on the runs' threads, handed over to the supervisor's.
+    void RunState(size_t port, TUpdateState state) override;
+    void RunDecision(size_t port, const TUpdateDecision& decision, const std::string& action,
+                     bool asking) override;
+    void RunProgress(size_t port, const TRunProgress& progress, double writeSeconds) override;
+    void RunLine(size_t port, const std::string& line) override;
+    void RunFinished(size_t port, const TFlashResult& result) override;
+
+private:
+    void StopRequested();
+    void AskNext();
+    void ReadInput();
+    void TakeAnswer();
+    void StopAsking();
+
+    std::vector<TFlashJob> FJobs;
+    TFlashScreen& FScreen;
+    TPollPump FPump;
+    std::vector<std::unique_ptr<TRunControl>> FControls;
+    std::vector<std::optional<TFlashResult>> FResults;
+    size_t FFinished = 0;
+    bool FStopping = false;
+
+    std::deque<size_t> FQuestions;  // ports waiting for an answer; the first one is asked
+    bool FAsking = false;
+    bool FWatchingInput = false;
+    bool FInputOpen = true;
+    std::string FInput;
+};
+
+}  // namespace kv
