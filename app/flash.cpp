@@ -64,6 +64,7 @@ TJobs MakeJobs(const TFlashOptions& o, TPortMap& map) {
             job.TracePath = o.Ports.size() == 1 ? o.Trace : TraceFileOfPort(o.Trace, given);
         job.Check = o.Check;
         job.Force = o.Force;
+        job.Fast = o.Fast;
         job.Yes = o.Yes;
         job.Ask = ask;
         jobs.List.push_back(job);

@@ -27,6 +27,7 @@ const char* FlashUsage() {
            "                 asked (y/N), and without a terminal nothing is written\n"
            "  --check        identify the device, print the decision and sign off; write nothing\n"
            "  --force        write also when the device does not need the update\n"
+           "  --fast         ask the engine for its fast reply mode, where it has one\n"
            "  --trace FILE   protocol trace: every chunk on the line, open, close, rate change,\n"
            "                 message box (with several ports, one file each: FILE.<port>)\n"
            "  --json         one JSON object on standard output at the end\n"
@@ -97,6 +98,7 @@ TFlashOptions ParseFlashOptions(const std::vector<std::string>& args) {
     app.add_flag("--yes", o.Yes);
     app.add_flag("--check", o.Check);
     app.add_flag("--force", o.Force);
+    app.add_flag("--fast", o.Fast);
     app.add_option("--trace", o.Trace);
     app.add_flag("--json", o.Json);
     app.add_flag("--quiet", o.Quiet);

@@ -24,6 +24,7 @@ struct TFlashOptions {
     bool Yes = false;
     bool Check = false;
     bool Force = false;
+    bool Fast = false;
     std::string Trace;
     bool Json = false;
     bool Quiet = false;

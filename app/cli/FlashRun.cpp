@@ -5,7 +5,6 @@
 #include "app/engine/UpdateEngine.h"
 #include "link/PortSetup.h"
 #include "link/SBCOMport.h"
-#include "link/TracePort.h"
 #include "platform/posix/PollPump.h"
 
 #include <chrono>
@@ -32,6 +31,12 @@ std::string Flat(const std::string& text) {
         flat += c == '\n' ? ' ' : c;
     }
     return flat;
+}
+
+// The port cannot be opened or has gone; line errors on received bytes, a modem line or a
+// setting refused while open leave the run to the protocol's own checks.
+bool EndsTheRun(TDeviceError code) {
+    return code != deLine && code != deControl && code != deWhileOpen;
 }
 
 }  // namespace
@@ -81,12 +86,9 @@ private:
     TRunControl& FControl;
     TPollPump FPump;
     TSBCOMPort FPortCOM;
-    std::unique_ptr<TTraceLog> FTraceLog;
-    std::unique_ptr<TTracePort> FTracePort;
-    std::unique_ptr<TEngineTrace> FEngineTrace;
+    std::unique_ptr<TProtocolTrace> FTrace;
     std::unique_ptr<TUpdateEngine> FEngine;
     TEngineSubscription FSubscription;
-    TEngineSubscription FTraceSubscription;
     std::unique_ptr<TPumpTimer> FStallTimer;
     int FStalledTicks = 0;
 
@@ -114,17 +116,12 @@ TFlashRun::~TFlashRun() {
 
 bool TFlashRun::OpenTrace() {
     if (FJob.TracePath.empty()) return true;
-    FTraceLog = std::make_unique<TTraceLog>([this] { return FPump.TickCount(); });
-    std::string error;
-    if (!FTraceLog->Open(FJob.TracePath, error)) {
-        FListener.RunLine(FIndex, "error: trace " + FJob.TracePath + ": " + error);
-        return false;
-    }
-    FTracePort = std::make_unique<TTracePort>(FPortCOM, *FTraceLog);
     const std::string path = FJob.Port.Path;
-    FTracePort->PortName = [path] { return path; };
-    FEngineTrace = std::make_unique<TEngineTrace>(*FTraceLog);
-    return true;
+    FTrace = std::make_unique<TProtocolTrace>(FPump, FPortCOM, [path] { return path; });
+    std::string error;
+    if (FTrace->Open(FJob.TracePath, error)) return true;
+    FListener.RunLine(FIndex, "error: trace " + FJob.TracePath + ": " + error);
+    return false;
 }
 
 TFlashResult TFlashRun::Execute() {
@@ -136,11 +133,14 @@ TFlashResult TFlashRun::Execute() {
         FResult.ExitCode = roUsage;
         return FResult;
     }
-    TSerialPort& port = FTracePort ? static_cast<TSerialPort&>(*FTracePort) : FPortCOM;
-    port.OnError = [this](TSerialPort&, const std::string& text) { PortFailed(text); };
+    TSerialPort& port = FTrace ? FTrace->Port() : FPortCOM;
+    port.OnError = [this](TSerialPort&, const TPortError& error) {
+        if (EndsTheRun(error.Code)) PortFailed(error.Text);
+    };
 
     FEngine = std::make_unique<TUpdateEngine>(FPump, port, *this);
-    if (FEngineTrace) FTraceSubscription = FEngine->Subscribe(*FEngineTrace);
+    FEngine->SetFastReplies(FJob.Fast);
+    if (FTrace) FTrace->Attach(*FEngine);
     FSubscription = FEngine->Subscribe(*this);
     FEngine->SelectTreeNode(FJob.Model.Node);
     if (FEngine->Controls().BaudrateComboBox.Enabled)
@@ -161,10 +161,9 @@ TFlashResult TFlashRun::Execute() {
     FResult.AdapterType = FEngine->AdapterType();
     FEngine->Shutdown();
     FSubscription.Reset();
-    FTraceSubscription.Reset();
     FEngine.reset();
     FResult.Seconds = SecondsSince(FStart);
-    if (FTraceLog) FTraceLog->Flush();
+    if (FTrace) FTrace->Flush();
     return FResult;
 }
 

@@ -34,6 +34,7 @@ struct TFlashJob {
     std::string TracePath;  // empty: no trace
     bool Check = false;
     bool Force = false;
+    bool Fast = false;
     bool Yes = false;
     bool Ask = false;  // a terminal may be asked at the decision
 };

@@ -1,6 +1,8 @@
 // The engine's events as lines of the protocol trace.
 #include "app/engine/EngineTrace.h"
 
+#include "app/engine/UpdateEngine.h"
+
 #include <array>
 
 namespace kv {
@@ -26,5 +28,13 @@ void TEngineTrace::MessageBox(const TMessageBoxRequest& box) {
 void TEngineTrace::Finished(const TRunResult& result) {
     FLog.Event("finished " + std::to_string(result.Outcome));
 }
+
+TProtocolTrace::TProtocolTrace(TMessagePump& pump, TSerialPort& port,
+                               std::function<std::string()> portName)
+    : FLog([&pump] { return pump.TickCount(); }), FPort(port, FLog), FEvents(FLog) {
+    FPort.PortName = std::move(portName);
+}
+
+void TProtocolTrace::Attach(TUpdateEngine& engine) { FSubscription = engine.Subscribe(FEvents); }
 
 }  // namespace kv
