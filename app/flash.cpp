@@ -7,6 +7,8 @@
 #include "app/cli/FlashTarget.h"
 #include "app/engine/Settings.h"
 #include "link/ComFriendlyName.h"
+#include "link/PortArrivals.h"
+#include "link/PortMonitor.h"
 #include "platform/IniFile.h"
 #include "platform/KvVersion.h"
 
@@ -41,16 +43,25 @@ std::string TraceFileOfPort(const std::string& trace, const std::string& port) {
     return trace + '.' + name;
 }
 
+TFlashJob MakeJob(const TFlashOptions& o, const TModelTarget& model, const TPortTarget& port,
+                  bool severalPorts) {
+    TFlashJob job{port, model, o.File};
+    if (!o.Trace.empty()) job.TracePath = severalPorts ? TraceFileOfPort(o.Trace, port.Given) : o.Trace;
+    job.Check = o.Check;
+    job.Force = o.Force;
+    job.Fast = o.Fast;
+    job.Yes = o.Yes;
+    job.Ask = !o.Yes && !o.Watch && isatty(STDIN_FILENO);
+    return job;
+}
+
 struct TJobs {
     std::vector<TFlashJob> List;
     std::string Error;
 };
 
-TJobs MakeJobs(const TFlashOptions& o, TPortMap& map) {
+TJobs MakeJobs(const TFlashOptions& o, const TModelTarget& model, TPortMap& map) {
     TJobs jobs;
-    const auto model = ResolveModel(o.Model, o.Rate, jobs.Error);
-    if (!model) return jobs;
-    const bool ask = !o.Yes && isatty(STDIN_FILENO);
     std::set<std::string> paths;
     for (const std::string& given : o.Ports) {
         const auto port = ResolvePort(given, map, jobs.Error);
@@ -59,15 +70,7 @@ TJobs MakeJobs(const TFlashOptions& o, TPortMap& map) {
             jobs.Error = "port " + given + " names a device named before";
             return jobs;
         }
-        TFlashJob job{*port, *model, o.File};
-        if (!o.Trace.empty())
-            job.TracePath = o.Ports.size() == 1 ? o.Trace : TraceFileOfPort(o.Trace, given);
-        job.Check = o.Check;
-        job.Force = o.Force;
-        job.Fast = o.Fast;
-        job.Yes = o.Yes;
-        job.Ask = ask;
-        jobs.List.push_back(job);
+        jobs.List.push_back(MakeJob(o, model, *port, o.Ports.size() > 1));
     }
     return jobs;
 }
@@ -85,6 +88,39 @@ void Report(const TFlashOptions& o, const std::vector<TFlashResult>& results) {
     if (o.Check && results.size() == 1 && results.front().Decision)
         std::printf("%s\n", DecisionText(*results.front().Decision).c_str());
     if (results.size() > 1) std::printf("%s", SummaryTable(results).c_str());
+}
+
+int RunPorts(const TFlashOptions& o, const TModelTarget& model, TPortMap& map) {
+    TJobs jobs = MakeJobs(o, model, map);
+    if (!jobs.Error.empty()) return UsageError(jobs.Error);
+    CatchStopSignals();
+    TFlashScreen screen(stderr, ScreenMode(o));
+    TFlashSupervisor supervisor(screen);
+    const std::vector<TFlashResult> results = supervisor.Run(jobs.List);
+    Report(o, results);
+    return OverallExitCode(results);
+}
+
+// Station mode: one line per event, each naming its device; the tally at the end.
+int RunStation(const TFlashOptions& o, const TModelTarget& model) {
+    std::string error;
+    auto monitor = o.WatchFolder.empty() ? OpenPortMonitor(error) : OpenFolderMonitor(o.WatchFolder, error);
+    if (!monitor) {
+        std::fprintf(stderr, "kalvera-flash: cannot watch for devices: %s\n", error.c_str());
+        return roPortFailed;
+    }
+    TPortArrivals arrivals(o.Only);
+    CatchStopSignals();
+    TFlashScreen screen(stderr, o.Quiet ? TFlashScreen::smQuiet : TFlashScreen::smPipe, true);
+    std::fprintf(stderr, "waiting for devices (%s); SIGINT ends\n", monitor->Source().c_str());
+    TFlashSupervisor supervisor(screen);
+    const std::vector<TFlashResult> results =
+        supervisor.RunStation(*monitor, arrivals, [&](const std::string& path) {
+            return MakeJob(o, model, TPortTarget{path, path, 1}, true);
+        });
+    if (o.Json) std::printf("%s\n", ResultsJson(results, true).c_str());
+    else std::printf("%s\n", StationTally(results).c_str());
+    return StationExitCode(results);
 }
 
 }  // namespace
@@ -106,16 +142,8 @@ int main(int argc, char** argv) {
         std::fputs(PortList(map).c_str(), stdout);
         return 0;
     }
-    TJobs jobs = MakeJobs(o, map);
-    if (!jobs.Error.empty()) return UsageError(jobs.Error);
-
-    CatchStopSignals();
-    std::vector<std::string> names;
-    for (const TFlashJob& job : jobs.List) names.push_back(job.Port.Given);
-    TFlashScreen screen(stderr, ScreenMode(o), names);
-    TFlashSupervisor supervisor(std::move(jobs.List), screen);
-    const std::vector<TFlashResult> results = supervisor.Run();
-    Report(o, results);
-    std::fflush(stdout);
-    return OverallExitCode(results);
+    std::string error;
+    const auto model = ResolveModel(o.Model, o.Rate, error);
+    if (!model) return UsageError(error);
+    return o.Watch ? RunStation(o, *model) : RunPorts(o, *model, map);
 }

@@ -11,6 +11,8 @@ const char* FlashUsage() {
     return "Usage:\n"
            "  kalvera-flash --port PORT --model MODEL --file FILE [--rate RATE] [--yes | --check]\n"
            "                [--force] [--trace FILE] [--json] [--quiet]\n"
+           "  kalvera-flash --watch [FOLDER] [--only PATTERN] --model MODEL --file FILE\n"
+           "                (--yes | --check) [--force] [--trace FILE] [--json] [--quiet]\n"
            "  kalvera-flash --list-ports | --list-models | --help | --version\n"
            "\n"
            "Writes a firmware file (.dat) to a device on a serial line, as the window of\n"
@@ -30,6 +32,14 @@ const char* FlashUsage() {
            "  --fast         ask the engine for its fast reply mode, where it has one\n"
            "  --trace FILE   protocol trace: every chunk on the line, open, close, rate change,\n"
            "                 message box (with several ports, one file each: FILE.<port>)\n"
+           "  --watch [FOLDER]\n"
+           "                 station mode: wait for serial devices to appear (the system's\n"
+           "                 ports, or device nodes and links to them that appear in FOLDER,\n"
+           "                 such as /dev/serial/by-id), update each new one, print its result\n"
+           "                 and wait on until SIGINT; a device is written again only after it\n"
+           "                 was unplugged; at the end a tally (updated, failed, skipped)\n"
+           "  --only PATTERN take only the devices whose path, device node or by-id name\n"
+           "                 matches the glob (\"usb-FTDI_*\", \"/dev/ttyUSB*\")\n"
            "  --json         one JSON object on standard output at the end\n"
            "  --quiet        no progress\n"
            "  --list-ports   the serial ports present: COM<n>, device path, name\n"
@@ -54,7 +64,9 @@ const char* FlashUsage() {
            "       question was answered no\n"
            "  7    the write failed: a block refused, checksum or write error, no acknowledgement\n"
            "  130  interrupted\n"
-           "With several ports: 0 when every port succeeded, otherwise the largest code among them.\n";
+           "With several ports: 0 when every port succeeded, otherwise the largest code among them.\n"
+           "Station mode: 0 when nothing failed (a device that needed no update is skipped),\n"
+           "otherwise the largest code among the failures.\n";
 }
 
 namespace {
@@ -68,7 +80,10 @@ TFlashOptions UsageError(std::string text) {
 
 // What a run needs, and what cannot go together; CLI11 has read the rest.
 std::string CheckRun(const TFlashOptions& o) {
-    if (o.Ports.empty()) return "--port is required";
+    if (o.Watch && !o.Ports.empty()) return "--watch and --port exclude each other";
+    if (o.Watch && !o.Yes && !o.Check) return "--watch needs --yes or --check: nobody is asked";
+    if (!o.Watch && !o.Only.empty()) return "--only belongs to --watch";
+    if (o.Ports.empty() && !o.Watch) return "--port is required";
     if (o.Model.empty()) return "--model is required";
     if (o.File.empty()) return "--file is required";
     if (o.Yes && o.Check) return "--yes and --check exclude each other";
@@ -102,6 +117,8 @@ TFlashOptions ParseFlashOptions(const std::vector<std::string>& args) {
     app.add_option("--trace", o.Trace);
     app.add_flag("--json", o.Json);
     app.add_flag("--quiet", o.Quiet);
+    auto* watchOption = app.add_option("--watch", o.WatchFolder)->expected(0, 1);
+    app.add_option("--only", o.Only);
     app.add_flag("--list-ports", listPorts);
     app.add_flag("--list-models", listModels);
     app.add_flag("--help,-h", help);
@@ -123,6 +140,7 @@ TFlashOptions ParseFlashOptions(const std::vector<std::string>& args) {
     for (const std::string& p : portLists)
         if (!p.empty()) o.Ports.push_back(p);
     if (rateOption->count() > 0) o.Rate = rate;
+    o.Watch = watchOption->count() > 0;
     if (std::string error = CheckRun(o); !error.empty()) return UsageError(error);
     return o;
 }

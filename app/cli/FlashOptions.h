@@ -28,6 +28,10 @@ struct TFlashOptions {
     std::string Trace;
     bool Json = false;
     bool Quiet = false;
+    // Station mode: update every device that appears, until SIGINT.
+    bool Watch = false;
+    std::string WatchFolder;  // empty: the system's serial ports (udev, or /dev)
+    std::string Only;         // a glob on the device's path, node or by-id name
 };
 
 // args without the program's name.

@@ -52,14 +52,14 @@ int OverallExitCode(const std::vector<TFlashResult>& results) {
     return code;
 }
 
-std::string ResultsJson(const std::vector<TFlashResult>& results) {
+std::string ResultsJson(const std::vector<TFlashResult>& results, bool station) {
     json j;
-    if (results.size() == 1) {
+    if (results.size() == 1 && !station) {
         j = PortJson(results.front());
     } else {
         j["ports"] = json::array();
         for (const TFlashResult& r : results) j["ports"].push_back(PortJson(r));
-        j["exit_code"] = OverallExitCode(results);
+        j["exit_code"] = station ? StationExitCode(results) : OverallExitCode(results);
     }
     // A text from a device or a file name that is not UTF-8 must not end the report.
     return j.dump(-1, ' ', false, json::error_handler_t::replace);
@@ -78,6 +78,37 @@ const char* OutcomeName(int exitCode) {
         case 130: return "interrupted";
         default: return "failed";
     }
+}
+
+std::string FlashResultLine(const TFlashResult& r) {
+    char line[256];
+    std::snprintf(line, sizeof line, "result: %s (%d), device %s, %.1f s", OutcomeName(r.ExitCode),
+                  r.ExitCode, r.Decision ? r.Decision->DeviceVersion.c_str() : "-", r.Seconds);
+    return line;
+}
+
+namespace {
+
+bool Failed(const TFlashResult& r) { return r.ExitCode != roWritten && r.ExitCode != roNotWritten; }
+
+}  // namespace
+
+std::string StationTally(const std::vector<TFlashResult>& results) {
+    size_t updated = 0, failed = 0, skipped = 0;
+    for (const TFlashResult& r : results) {
+        if (r.ExitCode == roWritten) ++updated;
+        else if (Failed(r)) ++failed;
+        else ++skipped;
+    }
+    return "updated " + std::to_string(updated) + ", failed " + std::to_string(failed) +
+           ", skipped " + std::to_string(skipped);
+}
+
+int StationExitCode(const std::vector<TFlashResult>& results) {
+    int code = 0;
+    for (const TFlashResult& r : results)
+        if (Failed(r)) code = std::max(code, r.ExitCode);
+    return code;
 }
 
 std::string SummaryTable(const std::vector<TFlashResult>& results) {

@@ -45,17 +45,22 @@ std::string DecisionText(const TUpdateDecision& d) {
            (d.NeedsUpdate ? ": needs update" : ": needs no update");
 }
 
-TFlashScreen::TFlashScreen(std::FILE* out, TMode mode, std::vector<std::string> ports)
-    : FOut(out), FMode(mode), FPorts(std::move(ports)), FRows(FPorts.size()) {}
+TFlashScreen::TFlashScreen(std::FILE* out, TMode mode, bool prefixAlways)
+    : FOut(out), FMode(mode), FPrefixAlways(prefixAlways) {}
+
+void TFlashScreen::AddPort(const std::string& name) {
+    FPorts.push_back(name);
+    FRows.emplace_back();
+}
 
 std::string TFlashScreen::Prefix(size_t port) const {
-    return FPorts.size() > 1 ? FPorts[port] + ": " : std::string();
+    return FPrefixAlways || FPorts.size() > 1 ? FPorts[port] + ": " : std::string();
 }
 
 std::string TFlashScreen::RowText(size_t port) const {
     const TRow& row = FRows[port];
     const bool writing = row.Progress.BlockCount > 0;
-    if (FPorts.size() == 1)
+    if (FPorts.size() == 1 && !FPrefixAlways)
         return writing ? ProgressText(row.Progress, row.WriteSeconds) : UpdateStateName(row.State);
     const double rate = BytesPerSecond(row.Progress, row.WriteSeconds);
     return FPorts[port] + "  " + std::to_string(Percent(row.Progress)) + "%  " +
@@ -106,6 +111,11 @@ std::string TFlashScreen::ClearRows() {
 
 void TFlashScreen::Line(size_t port, const std::string& text) {
     Write(ClearRows() + Prefix(port) + text + '\n');
+    Redraw(true);
+}
+
+void TFlashScreen::Note(const std::string& text) {
+    Write(ClearRows() + text + '\n');
     Redraw(true);
 }
 

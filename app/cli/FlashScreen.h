@@ -6,7 +6,7 @@
 // - On a pipe: nothing is redrawn; a progress line per port at most every 10 %, every line
 //   written whole, at once.
 // - Quiet: no progress at all; the lines that stay are still written.
-// With several ports every line starts with the port's name.
+// With several ports (or when asked to) every line starts with the port's name.
 //
 // Threading: one thread (the flasher's main thread).
 
@@ -30,12 +30,18 @@ class TFlashScreen {
 public:
     enum TMode : uint8_t { smTerminal, smPipe, smQuiet };
 
-    TFlashScreen(std::FILE* out, TMode mode, std::vector<std::string> ports);
+    // prefixAlways: every line names its port, also while there is only one.
+    TFlashScreen(std::FILE* out, TMode mode, bool prefixAlways = false);
+
+    // A port's status line; ports are numbered in the order they were added.
+    void AddPort(const std::string& name);
 
     void State(size_t port, TUpdateState state);
     void Progress(size_t port, const TRunProgress& progress, double writeSeconds);
     // A line that stays.
     void Line(size_t port, const std::string& text);
+    // A line that stays and belongs to no port.
+    void Note(const std::string& text);
     // A question on the terminal, answered on the line the cursor stays on; redrawing waits
     // until Answered.
     void Ask(size_t port, const std::string& question);
@@ -58,6 +64,7 @@ private:
 
     std::FILE* FOut;
     TMode FMode;
+    bool FPrefixAlways;
     std::vector<std::string> FPorts;
     std::vector<TRow> FRows;
     size_t FDrawn = 0;

@@ -2,6 +2,7 @@
 // signals.
 #include "app/cli/FlashSupervisor.h"
 
+#include "app/cli/FlashReport.h"
 #include "app/cli/FlashSignals.h"
 
 #include <unistd.h>
@@ -10,24 +11,34 @@
 
 namespace kv {
 
-TFlashSupervisor::TFlashSupervisor(std::vector<TFlashJob> jobs, TFlashScreen& screen)
-    : FJobs(std::move(jobs)), FScreen(screen), FResults(FJobs.size()) {
-    for (size_t i = 0; i < FJobs.size(); ++i) FControls.push_back(std::make_unique<TRunControl>());
-}
-
-TFlashSupervisor::~TFlashSupervisor() = default;
-
-std::vector<TFlashResult> TFlashSupervisor::Run() {
+TFlashSupervisor::TFlashSupervisor(TFlashScreen& screen) : FScreen(screen) {
     if (StopSignalFd() >= 0)
         FPump.Watch(StopSignalFd(), [this] {
             DrainStopSignals();
             StopRequested();
         });
-    std::vector<std::thread> threads;
-    for (size_t i = 0; i < FJobs.size(); ++i)
-        threads.emplace_back([this, i] { ExecuteFlashJob(FJobs[i], i, *this, *FControls[i]); });
-    FPump.RunUntil([this] { return FFinished == FJobs.size(); });
-    for (std::thread& t : threads) t.join();
+}
+
+TFlashSupervisor::~TFlashSupervisor() {
+    for (std::thread& t : FThreads)
+        if (t.joinable()) t.join();
+}
+
+void TFlashSupervisor::Start(const TFlashJob& job) {
+    const size_t port = FJobs.size();
+    FJobs.push_back(job);
+    FControls.emplace_back();
+    FResults.emplace_back();
+    FScreen.AddPort(job.Port.Given);
+    if (FStopping) FControls.back().Interrupt();
+    FThreads.emplace_back([this, port, &job = FJobs.back(), &control = FControls.back()] {
+        ExecuteFlashJob(job, port, *this, control);
+    });
+}
+
+std::vector<TFlashResult> TFlashSupervisor::Collect() {
+    for (std::thread& t : FThreads) t.join();
+    FThreads.clear();
     StopAsking();
     FScreen.Finish();
     std::vector<TFlashResult> results;
@@ -35,12 +46,31 @@ std::vector<TFlashResult> TFlashSupervisor::Run() {
     return results;
 }
 
+std::vector<TFlashResult> TFlashSupervisor::Run(const std::vector<TFlashJob>& jobs) {
+    for (const TFlashJob& job : jobs) Start(job);
+    FPump.RunUntil([this] { return AllEnded(); });
+    return Collect();
+}
+
+std::vector<TFlashResult> TFlashSupervisor::RunStation(
+    TPortMonitor& monitor, TPortArrivals& arrivals,
+    const std::function<TFlashJob(const std::string&)>& jobOf) {
+    FStation = true;
+    FPump.Watch(monitor.Handle(), [&] {
+        if (FStopping) return;
+        for (const std::string& path : arrivals.Take(monitor.ReadEvents())) Start(jobOf(path));
+    });
+    FPump.RunUntil([this] { return FStopping && AllEnded(); });
+    FPump.Unwatch(monitor.Handle());
+    return Collect();
+}
+
 void TFlashSupervisor::StopRequested() {
     if (FStopping) return;
     FStopping = true;
     StopAsking();
-    FScreen.Line(0, "interrupted: signing off (a second signal ends at once)");
-    for (auto& control : FControls) control->Interrupt();
+    FScreen.Note("interrupted: signing off (a second signal ends at once)");
+    for (TRunControl& control : FControls) control.Interrupt();
 }
 
 void TFlashSupervisor::RunState(size_t port, TUpdateState state) {
@@ -71,6 +101,7 @@ void TFlashSupervisor::RunFinished(size_t port, const TFlashResult& result) {
     FPump.Post([this, port, result] {
         FResults[port] = result;
         ++FFinished;
+        if (FStation) FScreen.Line(port, FlashResultLine(result));
     });
 }
 
@@ -80,7 +111,7 @@ void TFlashSupervisor::AskNext() {
     if (FQuestions.empty() || FStopping) return;
     if (!FInputOpen) {
         // Nobody can answer any more: the answer is no.
-        for (size_t port : FQuestions) FControls[port]->Answer(false);
+        for (size_t port : FQuestions) FControls[port].Answer(false);
         FQuestions.clear();
         return;
     }
@@ -117,7 +148,7 @@ void TFlashSupervisor::TakeAnswer() {
     FScreen.Answered();
     const size_t port = FQuestions.front();
     FQuestions.pop_front();
-    FControls[port]->Answer(answer == "y" || answer == "Y" || answer == "yes");
+    FControls[port].Answer(answer == "y" || answer == "Y" || answer == "yes");
     AskNext();
 }
 

@@ -15,26 +15,38 @@
 // lines never interleave. It asks the terminal's questions one at a time and turns the first
 // SIGINT or SIGTERM into a close request for every run.
 //
+// Two ways to run: a fixed list of ports (Run), or station mode (RunStation), where a job is
+// started for every device the port monitor brings, until the stop signal.
+//
 // Threading: made and run on the main thread.
 
 #include "app/cli/FlashRun.h"
 #include "app/cli/FlashScreen.h"
+#include "link/PortArrivals.h"
+#include "link/PortMonitor.h"
 #include "platform/posix/PollPump.h"
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace kv {
 
 class TFlashSupervisor : public TFlashListener {
 public:
-    TFlashSupervisor(std::vector<TFlashJob> jobs, TFlashScreen& screen);
+    explicit TFlashSupervisor(TFlashScreen& screen);
     ~TFlashSupervisor() override;
 
     // Runs every job to its end; results in the order of the jobs.
-    std::vector<TFlashResult> Run();
+    std::vector<TFlashResult> Run(const std::vector<TFlashJob>& jobs);
+
+    // Station mode: every device that arrives is updated as jobOf(path) says; each result is
+    // told as a line when it comes. Ends after the stop signal, once every run has ended.
+    std::vector<TFlashResult> RunStation(TPortMonitor& monitor, TPortArrivals& arrivals,
+                                         const std::function<TFlashJob(const std::string&)>& jobOf);
 
     // TFlashListener: called on the runs' threads, handed over to the supervisor's.
     void RunState(size_t port, TUpdateState state) override;
@@ -45,19 +57,25 @@ public:
     void RunFinished(size_t port, const TFlashResult& result) override;
 
 private:
+    void Start(const TFlashJob& job);
+    bool AllEnded() const { return FFinished == FJobs.size(); }
+    std::vector<TFlashResult> Collect();
     void StopRequested();
     void AskNext();
     void ReadInput();
     void TakeAnswer();
     void StopAsking();
 
-    std::vector<TFlashJob> FJobs;
     TFlashScreen& FScreen;
     TPollPump FPump;
-    std::vector<std::unique_ptr<TRunControl>> FControls;
+    // Grow only on this thread; a run reads its own job and control through stable pointers.
+    std::deque<TFlashJob> FJobs;
+    std::deque<TRunControl> FControls;
+    std::vector<std::thread> FThreads;
     std::vector<std::optional<TFlashResult>> FResults;
     size_t FFinished = 0;
     bool FStopping = false;
+    bool FStation = false;
 
     std::deque<size_t> FQuestions;  // ports waiting for an answer; the first one is asked
     bool FAsking = false;

@@ -46,6 +46,9 @@ TEST(FlashOptions, ReadTheCommandLineOrSayWhatIsWrong) {
         {"YesAndCheck", With(cRun, {"--yes", "--check"}), faUsageError, "exclude", {}},
         {"RateNotANumber", With(cRun, {"--rate", "fast"}), faUsageError, "rate", {}},
         {"SamePortTwice", With(cRun, {"--port", "/dev/ttyUSB0"}), faUsageError, "twice", {}},
+        {"WatchWithoutYes", {"--watch", "--model", "19", "--file", "a.dat"}, faUsageError, "--yes", {}},
+        {"WatchAndPort", With(cRun, {"--watch", "--yes"}), faUsageError, "exclude", {}},
+        {"OnlyWithoutWatch", With(cRun, {"--only", "ttyUSB*"}), faUsageError, "--watch", {}},
     };
 
     for (const TOptionsCase& c : cases) {
@@ -64,6 +67,14 @@ TEST(FlashOptions, ReadTheCommandLineOrSayWhatIsWrong) {
     EXPECT_EQ(o.Rate, 38400u);
     EXPECT_TRUE(o.Yes && o.Json && o.Quiet && o.Force && !o.Check);
     EXPECT_EQ(o.Trace, "t.txt");
+    const TFlashOptions station = ParseFlashOptions({"--watch", "--only", "usb-*", "--model", "19",
+                                                     "--file", "a.dat", "--yes"});
+    EXPECT_EQ(station.Action, faRun) << station.Error;
+    EXPECT_TRUE(station.Watch);
+    EXPECT_EQ(station.WatchFolder, "");
+    EXPECT_EQ(station.Only, "usb-*");
+    EXPECT_EQ(ParseFlashOptions({"--watch", "/dev/serial/by-id", "--model", "19", "--file", "a.dat",
+                                 "--check"}).WatchFolder, "/dev/serial/by-id");
 }
 
 struct TModelCase {
@@ -129,7 +140,9 @@ TEST(FlashScreen, ProgressTextAndPipeLinesAtMostEveryTenthWithThePortsName) {
     size_t size = 0;
     std::FILE* out = open_memstream(&text, &size);
     {
-        TFlashScreen screen(out, TFlashScreen::smPipe, {"COM3", "COM4"});
+        TFlashScreen screen(out, TFlashScreen::smPipe);
+        screen.AddPort("COM3");
+        screen.AddPort("COM4");
         for (uint32_t block = 0; block <= 32; ++block)
             screen.Progress(1, {.BlocksDone = block, .BlockCount = 32, .BytesDone = block * 2048u,
                                 .TotalBytes = 65536}, 1.0 + block);
@@ -146,14 +159,18 @@ TEST(FlashScreen, ProgressTextAndPipeLinesAtMostEveryTenthWithThePortsName) {
     EXPECT_EQ(said.find('\x1b'), std::string::npos);  // nothing redrawn
 }
 
-TEST(FlashReport, SeveralPortsExitWithTheLargestCode) {
-    std::vector<TFlashResult> results(3);
+TEST(FlashReport, SeveralPortsExitWithTheLargestCodeAStationWithTheLargestFailure) {
+    std::vector<TFlashResult> results(4);
     EXPECT_EQ(OverallExitCode(results), 0);
+    EXPECT_EQ(StationExitCode(results), 0);
     results[0].ExitCode = 4;
-    results[2].ExitCode = 7;
-    EXPECT_EQ(OverallExitCode(results), 7);
+    results[2].ExitCode = 6;
+    EXPECT_EQ(OverallExitCode(results), 6);
+    EXPECT_EQ(StationExitCode(results), 4);  // needing no update is no failure
+    EXPECT_EQ(StationTally(results), "updated 2, failed 1, skipped 1");
     results[1].ExitCode = 130;
     EXPECT_EQ(OverallExitCode(results), 130);
+    EXPECT_EQ(StationExitCode(results), 130);
 }
 
 }  // namespace
