@@ -109,7 +109,12 @@ std::string TFlashScreen::ClearRows() {
     return up;
 }
 
+// While a question waits, the line takes the question's place and the question comes again.
 void TFlashScreen::Line(size_t port, const std::string& text) {
+    if (FAsking) {
+        Write("\r\x1b[K" + Prefix(port) + text + '\n' + FQuestion);
+        return;
+    }
     Write(ClearRows() + Prefix(port) + text + '\n');
     Redraw(true);
 }
@@ -120,7 +125,8 @@ void TFlashScreen::Note(const std::string& text) {
 }
 
 void TFlashScreen::Ask(size_t port, const std::string& question) {
-    Write(ClearRows() + Prefix(port) + question + " [y/N] ");
+    FQuestion = Prefix(port) + question + " [y/N] ";
+    Write(ClearRows() + FQuestion);
     FAsking = true;
 }
 

@@ -69,6 +69,7 @@ private:
     std::vector<TRow> FRows;
     size_t FDrawn = 0;
     bool FAsking = false;
+    std::string FQuestion;
     std::chrono::steady_clock::time_point FLastDraw{};
 };
 

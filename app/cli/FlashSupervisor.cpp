@@ -84,7 +84,7 @@ void TFlashSupervisor::RunDecision(size_t port, const TUpdateDecision& decision,
             FScreen.Line(port, DecisionText(decision) + ": " + action);
             return;
         }
-        FQuestions.push_back(port);
+        FQuestions.push_back({port, DecisionText(decision) + ": write the update?"});
         if (!FAsking) AskNext();
     });
 }
@@ -111,12 +111,12 @@ void TFlashSupervisor::AskNext() {
     if (FQuestions.empty() || FStopping) return;
     if (!FInputOpen) {
         // Nobody can answer any more: the answer is no.
-        for (size_t port : FQuestions) FControls[port].Answer(false);
+        for (const auto& [port, question] : FQuestions) FControls[port].Answer(false);
         FQuestions.clear();
         return;
     }
     FAsking = true;
-    FScreen.Ask(FQuestions.front(), "write the update?");
+    FScreen.Ask(FQuestions.front().first, FQuestions.front().second);
     if (!FWatchingInput) {
         FWatchingInput = true;
         FPump.Watch(STDIN_FILENO, [this] { ReadInput(); });
@@ -146,7 +146,7 @@ void TFlashSupervisor::TakeAnswer() {
     FInput.erase(0, end + 1);
     FAsking = false;
     FScreen.Answered();
-    const size_t port = FQuestions.front();
+    const size_t port = FQuestions.front().first;
     FQuestions.pop_front();
     FControls[port].Answer(answer == "y" || answer == "Y" || answer == "yes");
     AskNext();

@@ -77,7 +77,8 @@ private:
     bool FStopping = false;
     bool FStation = false;
 
-    std::deque<size_t> FQuestions;  // ports waiting for an answer; the first one is asked
+    // Ports waiting for an answer, with their question; the first one is asked.
+    std::deque<std::pair<size_t, std::string>> FQuestions;
     bool FAsking = false;
     bool FWatchingInput = false;
     bool FInputOpen = true;

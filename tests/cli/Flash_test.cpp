@@ -9,6 +9,11 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -160,6 +165,44 @@ INSTANTIATE_TEST_SUITE_P(
         TOutcomeCase{"BlockRefused", With(cFamily40, {"--fault", "refuse:1"}), {"--yes"}, false, 7,
                      "error: "}),
     [](const ::testing::TestParamInfo<TOutcomeCase>& info) { return std::string(info.param.Name); });
+
+// On a terminal without --yes the decision is asked; "y" writes.
+TEST(Flash, OnATerminalTheDecisionIsAskedAndYesWrites) {
+    TTempDir dir;
+    const std::string file = ImageFile(dir);
+    auto sim = StartSim(cFamily40, file);
+    int terminal = -1;
+    const pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const std::string program = FlashProgram();
+        execl(program.c_str(), program.c_str(), "--port", sim->SlavePath().c_str(), "--model", "19",
+              "--file", file.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    std::string screen;
+    bool answered = false;
+    for (;;) {
+        pollfd wait{terminal, POLLIN, 0};
+        if (poll(&wait, 1, 30000) <= 0) break;
+        char buffer[512];
+        const ssize_t n = read(terminal, buffer, sizeof buffer);
+        if (n <= 0) break;  // the program has ended
+        screen.append(buffer, static_cast<size_t>(n));
+        if (!answered && screen.find("device 1.05, file 1.07: needs update: write the update? [y/N] ") != std::string::npos) {
+            answered = true;
+            ASSERT_EQ(write(terminal, "y\n", 2), 2);
+        }
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(terminal);
+    EXPECT_TRUE(answered) << screen;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << screen;
+    EXPECT_NE(screen.find("\x1b["), std::string::npos);  // redrawn in place
+    EXPECT_NE(screen.find(cUpdated), std::string::npos) << screen;
+    EXPECT_EQ(sim->Finish(10000), 0) << sim->Output();
+}
 
 TEST(Flash, CheckIdentifiesPrintsTheDecisionAndWritesNothing) {
     TTempDir dir;
