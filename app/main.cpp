@@ -2,6 +2,7 @@
 // the settings file and the remote-control socket; the message loop runs until the window
 // closes; then the port is closed and the settings are written.
 
+#include "app/engine/EngineTrace.h"
 #include "app/engine/FormLife.h"
 #include "app/engine/RemoteControl.h"
 #include "app/engine/Settings.h"
@@ -13,6 +14,7 @@
 #include "app/ui/RemoteServer.h"
 #include "app/ui/SettingsBox.h"
 #include "app/ui/SignalBridge.h"
+#include "app/ui/StartOptions.h"
 #include "app/ui/SystemPorts.h"
 #include "link/PortSetup.h"
 #include "link/SBCOMport.h"
@@ -26,8 +28,9 @@
 #include <QSessionManager>
 #include <QTimer>
 
-#include <cstring>
 #include <iostream>
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -40,29 +43,27 @@ void ListenForRemoteControl(kv::TRemoteServer& server) {
     std::cerr << "kalvera-update: remote control off: " << error << '\n';
 }
 
-const char* const Usage =
-    "Usage: kalvera-update [--help | --version]\n"
-    "Updates the firmware of Kalvera security-alarm devices over a serial port (a window).\n"
-    "Settings: kalvera-update.ini beside the program if that folder is writable, otherwise\n"
-    "in the user's configuration folder. Remote control: kalvera-remote --help.\n";
-
 // Answered before QApplication exists, so they need no display.
-bool AnswerInformationOption(int argc, char** argv) {
-    if (argc != 2) return false;
-    if (std::strcmp(argv[1], "--version") == 0)
-        std::cout << "kalvera-update " KV_VERSION "\n";
-    else if (std::strcmp(argv[1], "--help") == 0)
-        std::cout << Usage;
-    else
-        return false;
-    return true;
+std::optional<int> AnswerStartOptions(const kv::TStartOptions& options) {
+    switch (options.Action) {
+        case kv::saHelp: std::cout << kv::StartUsage(); return 0;
+        case kv::saVersion: std::cout << "kalvera-update " KV_VERSION "\n"; return 0;
+        case kv::saUsageError:
+            std::cerr << "kalvera-update: " << options.Error << "\nTry 'kalvera-update --help'.\n";
+            return 1;
+        case kv::saRun: break;
+    }
+    return std::nullopt;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (AnswerInformationOption(argc, argv)) return 0;
+    const kv::TStartOptions options = kv::ParseStartOptions(argc, argv);
+    if (const auto status = AnswerStartOptions(options)) return *status;
+    kv::BeginStartGuard();
     QApplication app(argc, argv);
+    kv::EndStartGuard();
     // Ties the window to the installed desktop entry (Wayland's app id; X11's class is the
     // program's name, the entry's StartupWMClass).
     QGuiApplication::setDesktopFileName(QStringLiteral("kalvera-update"));
@@ -79,9 +80,21 @@ int main(int argc, char** argv) {
     kv::ConfigurePortCOM(port);
     port.DevicePathResolver = ports.Resolver();
 
+    // With --trace the engine talks to the port through the trace.
+    std::unique_ptr<kv::TProtocolTrace> trace;
+    if (!options.Trace.empty()) {
+        trace = std::make_unique<kv::TProtocolTrace>(pump, port, [&port] { return port.DevicePath(); });
+        std::string traceError;
+        if (!trace->Open(options.Trace, traceError)) {
+            std::cerr << "kalvera-update: trace " << options.Trace << ": " << traceError << '\n';
+            return 1;
+        }
+    }
+
     kv::TFrm_KRUpdate window;
     kv::InstallQtMessageBoxHook(&window);
-    kv::TUpdateEngine engine(pump, port, window);
+    kv::TUpdateEngine engine(pump, trace ? trace->Port() : static_cast<kv::TSerialPort&>(port), window);
+    if (trace) trace->Attach(engine);
     kv::TQtMessageBoxes boxes(&window);
     const kv::TEngineSubscription showBoxes = engine.Subscribe(boxes);
     kv::TFormLife life(engine, window, settings, ports.Discovery());
