@@ -51,7 +51,11 @@ int PortNumberOfItem(const std::string& text) {
 
 TFormLife::TFormLife(TUpdateEngine& engine, TMainView& view, TIniFile& settings,
                      TPortDiscovery discovery)
-    : FEngine(engine), FView(view), FSettings(settings), FDiscovery(std::move(discovery)) {}
+    : FEngine(engine),
+      FView(view),
+      FSettings(settings),
+      FDiscovery(std::move(discovery)),
+      FRunWatch(engine.Subscribe(*this)) {}
 
 void TFormLife::FormCreate() {
     const TSettings stored = ReadSettings(FSettings);
@@ -132,8 +136,8 @@ void TFormLife::PortsChanged() {
     if (!FPortsStale) FollowPorts();
 }
 
-void TFormLife::RunWoundUp() {
-    if (FPortsStale) PortsChanged();
+void TFormLife::StateChanged(TUpdateState, TUpdateState to) {
+    if (to == usIdle && FPortsStale) PortsChanged();
 }
 
 // The chosen port is found again by its number: a re-plugged adapter keeps its number (the port

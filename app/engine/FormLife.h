@@ -9,7 +9,7 @@
 // item reads differently; a chosen port that is gone stays shown, unchosen, and is chosen again
 // when it comes back under its number; an empty list says nothing (the box and the end of the
 // program belong to the first show only). Under a run the list does not change; it catches up
-// when the run has wound up (RunWoundUp).
+// when the run has wound up (the engine's state back to usIdle).
 //
 // Port items read "(COM<n>) friendly name", or "(COM<n>)" when no device names the port. Port
 // names that are not COM<n> with n in 1..255 are left out of the list: no port number could
@@ -18,6 +18,7 @@
 //
 // No Qt: tests drive it with the engine on the virtual pump. Threading: UI thread only.
 
+#include "app/engine/EngineEvents.h"
 #include "app/engine/Settings.h"
 #include "app/engine/UpdateEngine.h"
 #include "platform/IniFile.h"
@@ -37,7 +38,7 @@ struct TPortDiscovery {
 // The number in an item text "(COM<n>)...", -1 when the text has not that form.
 int PortNumberOfItem(const std::string& text);
 
-class TFormLife {
+class TFormLife : private TEngineEvents {
 public:
     TFormLife(TUpdateEngine& engine, TMainView& view, TIniFile& settings,
               TPortDiscovery discovery);
@@ -57,10 +58,10 @@ public:
     void CommComboBoxChange(int index);
     // Serial devices came or went. Nothing before the first list, nor after it found no port.
     void PortsChanged();
-    // The run has wound up to idle.
-    void RunWoundUp();
 
 private:
+    // A list that changed under the run catches up at the wind-up.
+    void StateChanged(TUpdateState from, TUpdateState to) override;
     TComboState& Ports() { return FEngine.Controls().CommComboBox; }
     // The items for the ports present, by number; empty when there is none.
     std::vector<std::string> PortItems();
@@ -72,6 +73,7 @@ private:
     TPortDiscovery FDiscovery;
     bool FListed = false;      // the first show found ports
     bool FPortsStale = false;  // devices came or went under a run
+    TEngineSubscription FRunWatch;
 };
 
 }  // namespace kv

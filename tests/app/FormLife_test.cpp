@@ -194,7 +194,6 @@ TEST_F(TFormLifeTest, UnderARunTheListWaitsForTheWindUp) {
     EXPECT_EQ(Controls().CommComboBox.Items.size(), 2u);
     Pump.AdvanceBy(60000);  // no adapter answers: the run ends in its box and winds up
     ASSERT_EQ(Engine->State(), usIdle);
-    Life->RunWoundUp();
     EXPECT_EQ(Controls().CommComboBox.Items,
               (Strings{"(COM1)", "(COM3) USB Serial Port", "(COM33)"}));
     EXPECT_EQ(Controls().CommComboBox.ItemIndex, 0);
