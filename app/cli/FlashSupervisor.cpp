@@ -57,8 +57,11 @@ std::vector<TFlashResult> TFlashSupervisor::RunStation(
     const std::function<TFlashJob(const std::string&)>& jobOf) {
     FStation = true;
     FPump.Watch(monitor.Handle(), [&] {
+        // Read even while stopping: a descriptor left readable would wake the pump at once, again
+        // and again, for the rest of the sign-off.
+        const std::vector<TPortEvent> events = monitor.ReadEvents();
         if (FStopping) return;
-        for (const std::string& path : arrivals.Take(monitor.ReadEvents())) Start(jobOf(path));
+        for (const std::string& path : arrivals.Take(events)) Start(jobOf(path));
     });
     FPump.RunUntil([this] { return FStopping && AllEnded(); });
     FPump.Unwatch(monitor.Handle());
