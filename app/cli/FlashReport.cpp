@@ -20,7 +20,6 @@ json PortJson(const TFlashResult& r) {
         {"model", r.Job.Model.Name},
         {"kind", r.Job.Model.Kind},
         {"family", r.Job.Model.Family},
-        {"rate", r.Job.Model.Rate},
         {"adapter_type", r.AdapterType},
         {"device_version", nullptr},
         {"file_version", nullptr},

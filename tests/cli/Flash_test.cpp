@@ -299,20 +299,23 @@ TEST(Flash, SigintAtTheIdentificationSignsOffEveryPortAndExits130) {
         sims[i]->Finish(500);
         const std::vector<std::string> lines = Lines(traces[i]);
         EXPECT_EQ(LastSent(lines), "57");  // the sign-off went out last
+        EXPECT_EQ(sims[i]->ReportValue("sign-offs"), "1") << sims[i]->Output();
         EXPECT_EQ(TraceBytes(lines, '>'), SimLineBytes(*sims[i]).first) << sims[i]->Output();
         EXPECT_EQ(sims[i]->ReportValue("blocks"), "0");
     }
 }
 
-TEST(Flash, SeveralPortsAtOnceEachImageWrittenAndOneFailureKeptToItsPort) {
+TEST(Flash, SeveralPortsAtOnceEachImageWrittenAndFailuresKeptToTheirPorts) {
     TTempDir dir;
     const std::string file = ImageFile(dir, 9000);
+    // The second device never answers; the fourth one's adapter is pulled after the second block.
     const std::vector<TArgs> simOptions = {cFamily40, With(cFamily40, {"--fault", "silent:0"}), cFamily40,
-                                           cFamily40};
+                                           With(cFamily40, {"--fault", "vanish:3"}), cFamily40};
+    const std::vector<int> codes = {0, 4, 0, 3, 0};
     std::vector<std::unique_ptr<TDevsimProcess>> sims;
     TArgs args = {"--model", "19", "--file", file, "--yes", "--json"};
     for (size_t i = 0; i < simOptions.size(); ++i) {
-        sims.push_back(StartSim(simOptions[i], i == 1 ? "" : file));
+        sims.push_back(StartSim(simOptions[i], codes[i] == 0 ? file : ""));
         args.insert(args.end(), {"--port", sims.back()->SlavePath()});
     }
     const TFlashRun run = Flash(args);
@@ -323,8 +326,8 @@ TEST(Flash, SeveralPortsAtOnceEachImageWrittenAndOneFailureKeptToItsPort) {
     for (size_t i = 0; i < sims.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(j["ports"][i]["port"], sims[i]->SlavePath());
-        EXPECT_EQ(j["ports"][i]["exit_code"], i == 1 ? 4 : 0);
-        if (i == 1) continue;
+        EXPECT_EQ(j["ports"][i]["exit_code"], codes[i]);
+        if (codes[i] != 0) continue;
         EXPECT_EQ(sims[i]->Finish(10000), 0) << sims[i]->Output();
         EXPECT_EQ(sims[i]->ReportValue("result"), "image equals the file's data");
     }
