@@ -23,13 +23,10 @@ done
 # No display: the answers come before any window exists.
 run() { env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$unpacked/usr/bin/$1" "${@:2}"; }
 version=$(dpkg-deb -f "$deb" Version)
-[ "$(run kalvera-update --version)" = "kalvera-update $version" ] ||
-  { echo "kalvera-update --version does not print $version" >&2; exit 1; }
+for program in kalvera-update kalvera-flash; do
+  [ "$(run $program --version)" = "$program $version" ] ||
+    { echo "$program --version does not print the package's version $version" >&2; exit 1; }
+done
+run kalvera-flash --help >/dev/null
 run kalvera-remote --help >/dev/null
-# Packaged whenever the tree builds it.
-if [ -x "$unpacked/usr/bin/kalvera-flash" ]; then
-  run kalvera-flash --help >/dev/null
-else
-  echo "kalvera-flash: not built in this tree, not checked"
-fi
 echo "package checks passed"
