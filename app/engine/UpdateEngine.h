@@ -47,6 +47,12 @@
 //   run that ended less than 200 ms ago) winds that run up at once and then starts the new run,
 //   so the old wind-up cannot close the port under it. Inside an engine handler's wait the click
 //   is ignored instead: the wind-up would pull the state from under that handler.
+// - The port's own failures reach the operator (the window of old did not listen to them): a run
+//   whose Open fails ends at once with the component's text, without wake attempts at other
+//   rates; a device that vanishes during a run ends it with the component's text as soon as the
+//   port reports it, without a sign-off, and the wind-up closes the port. Either box is the run's
+//   only one (outcome roPortFailed). A port that stays closed without a report (no port chosen)
+//   still ends through the time-outs.
 // - The progress bar starts at 0 and counts one step per transmit-empty while writing, never
 //   past its maximum.
 //
@@ -197,6 +203,11 @@ private:
     void ReportProgress(uint32_t blocksDone);
     void EndRunRecord();
 
+    // the port's own failures (UpdatePortErrors.cpp)
+    bool OpenPort();
+    void PortError(const TPortError& error);
+    void PortFailed(const std::string& text);
+
     // receiving (UpdateReceive.cpp)
     void PortRxChar(int32_t count);
     bool ReplyWhole(int32_t count) const;
@@ -216,6 +227,8 @@ private:
     void SendBlockPacket();
     void SendBlockFrame(bool withCrc);
     uint16_t LastBlockLength(size_t blockSize) const;
+    bool IsFramedWrite() const;
+    uint64_t BytesInBlocks(uint32_t blocks) const;
 
     // the directly attached families and the framed write (UpdateFamilies.cpp)
     void PortRxCharKD(int32_t count);
@@ -278,6 +291,9 @@ private:
     std::optional<TRunOutcome> FOutcome;
     TRunResult FRunResult;
     std::optional<TRunOutcome> FLastOutcome;
+    bool FOpening = false;
+    std::optional<TPortError> FOpenError;  // reported by the Open under way
+    bool FPortLost = false;  // this run's port failed: its box is the run's last
 };
 
 }  // namespace kv

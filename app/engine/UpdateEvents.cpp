@@ -1,9 +1,6 @@
 // What the engine tells its subscribers, and the record of the run that ends in Finished.
 #include "app/engine/DeviceVersion.h"
-#include "app/engine/FirmwareFile.h"
 #include "app/engine/UpdateEngine.h"
-
-#include <algorithm>
 
 namespace kv {
 
@@ -21,7 +18,7 @@ void TUpdateEngine::SetState(TUpdateState state) {
 
 // An empty text shows nothing. The run's first box is the one that says how it ended.
 void TUpdateEngine::ShowBox(const std::string& text, TMessageBoxKind kind) {
-    if (text.empty()) return;
+    if (text.empty() || (FRunActive && FPortLost)) return;
     const TMessageBoxRequest box{text, MessageBoxCaption(kind), kind};
     if (FRunActive && !FRunResult.HasBox) {
         FRunResult.HasBox = true;
@@ -35,6 +32,7 @@ void TUpdateEngine::BeginRunRecord() {
     FRunActive = true;
     FWriting = false;
     FDecided = false;
+    FPortLost = false;
     FOutcome.reset();
     FRunResult = TRunResult{};
 }
@@ -65,9 +63,8 @@ void TUpdateEngine::ReportProgress(uint32_t blocksDone) {
     TRunProgress progress;
     progress.BlocksDone = blocksDone;
     progress.BlockCount = FBlockCount;
-    progress.TotalBytes = FImage.size();
-    progress.BytesDone = std::min<uint64_t>(uint64_t{blocksDone} * BlockSizeOf(FFamily),
-                                            progress.TotalBytes);
+    progress.TotalBytes = BytesInBlocks(FBlockCount);
+    progress.BytesDone = BytesInBlocks(blocksDone);
     FEvents->Each([&](TEngineEvents& s) { s.Progress(progress); });
 }
 

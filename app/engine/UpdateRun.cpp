@@ -42,6 +42,7 @@ TUpdateEngine::TUpdateEngine(TMessagePump& pump, TSerialPort& port, TMainView& v
     FTimerForBaudRate->OnTimer = [this] { TimerForBaudRateTimer(); };
     FPort.OnRxD = [this](TSerialPort&, int32_t count) { PortRxChar(count); };
     FPort.OnTxD = [this](TSerialPort&) { PortTxEmpty(); };
+    FPort.OnError = [this](TSerialPort&, const TPortError& error) { PortError(error); };
 }
 
 TUpdateEngine::~TUpdateEngine() {
@@ -50,6 +51,7 @@ TUpdateEngine::~TUpdateEngine() {
     FTimerForBaudRate->SetEnabled(false);
     FPort.OnRxD = nullptr;
     FPort.OnTxD = nullptr;
+    FPort.OnError = nullptr;
 }
 
 void TUpdateEngine::ControlsChanged() { FView.ControlsChanged(); }
@@ -135,7 +137,7 @@ void TUpdateEngine::SendCommand(TUpdateState state, uint32_t timeOutMs,
 }
 
 void TUpdateEngine::StartWake() {
-    FPort.Open();
+    if (!OpenPort()) return;
     if (IsSelfAnnouncingFamily(FFamily)) {
         SendCommand(usWake, cAnnounceMs, {});
         return;
@@ -290,8 +292,7 @@ void TUpdateEngine::TimerForBaudRateTimer() {
     if (FState != usWake && FState != usBaudSwitch) return;
     FPort.Close();
     FPort.SetBaudRate(FBaudIndex);
-    FPort.Open();
-    SendDeviceTypeCommand();
+    if (OpenPort()) SendDeviceTypeCommand();
 }
 
 void TUpdateEngine::PortTxEmpty() {

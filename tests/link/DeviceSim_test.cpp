@@ -304,7 +304,7 @@ TEST(DeviceModel, FaultsShapeTheReplies) {
     EXPECT_NE(Joined(wake({random})), first);
 }
 
-TEST_F(SimHost, AVanishedAdapterGoesSilentAndItsPortNoLongerOpens) {
+TEST_F(SimHost, AVanishedAdapterGoesSilentIsReportedOnceAndItsPortNoLongerOpens) {
     TSimFault vanish{sfVanish};
     vanish.Step = 1;
     TSimScenario scenario = Scenario("Varkon2", 6);
@@ -317,8 +317,10 @@ TEST_F(SimHost, AVanishedAdapterGoesSilentAndItsPortNoLongerOpens) {
     EXPECT_TRUE(Model->Vanished());
     Reopen(cbr2400);
     EXPECT_FALSE(Port->IsOpen());
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0], "Порт не открыт !\r\nнедопустимое значение\r\nдескриптора устройства");
+    // As the real port: first the device that went away, then the Open that found nothing.
+    EXPECT_EQ(errors, (std::vector<std::string>{
+                          "Порт недоступен: устройство отключено",
+                          "Порт не открыт !\r\nнедопустимое значение\r\nдескриптора устройства"}));
 }
 
 // --- the in-process port's contract ---

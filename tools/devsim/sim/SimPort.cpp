@@ -1,5 +1,7 @@
 #include "tools/devsim/sim/SimPort.h"
 
+#include "link/SBCOMportTexts.h"
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -29,6 +31,7 @@ TSimPort::TSimPort(TVirtualPump& pump, TDeviceModel* model, bool deviceMissing)
 
 TSimPort::~TSimPort() {
     for (const auto& posted : FPosted) FPump.Cancel(posted.second);
+    if (FVanishPost) FPump.Cancel(*FVanishPost);
 }
 
 uint64_t TSimPort::NowNs() const { return FPump.Now() * cNsPerMs; }
@@ -69,6 +72,7 @@ void TSimPort::RunLineUntil(uint64_t nowNs) {
                 Deliver(FModel->Receive(next / cNsPerMs, write.Bytes.data(), write.Bytes.size(),
                                         write.Rate),
                         next);
+            NoteVanish();
             continue;
         }
         const TRxByte byte = FRx.begin()->second;
@@ -78,6 +82,15 @@ void TSimPort::RunLineUntil(uint64_t nowNs) {
             FRxPending = true;
         }
     }
+}
+
+void TSimPort::NoteVanish() {
+    if (!FOpen || FVanishReported || !FModel || !FModel->Vanished()) return;
+    FVanishReported = true;
+    FVanishPost = FPump.Post([this] {
+        FVanishPost.reset();
+        if (auto handler = OnError) handler(*this, TPortError{deGone, 0, port_texts::Vanished});
+    });
 }
 
 void TSimPort::Deliver(std::vector<TSimChunk> chunks, uint64_t fromNs) {

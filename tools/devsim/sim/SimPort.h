@@ -22,6 +22,9 @@
 //   until the first byte arrives or 1500 ms have passed. Sets RxThreshold to 1.
 // - PurgeIn empties the input queue; PurgeOut drops the writes not yet fully sent.
 // - SetDeviceNumber to another value while open: OnError "Изменение номера..." and no change.
+// - An adapter that vanishes while the port is open is reported once, as the real port's event
+//   thread reports it: OnError deGone "Порт недоступен: устройство отключено", from a pump
+//   event after the write that found it gone. The port stays open until closed.
 //
 // Threading: one thread, the pump's.
 
@@ -32,6 +35,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace kv {
@@ -88,6 +92,7 @@ private:
     void Deliver(std::vector<TSimChunk> chunks, uint64_t fromNs);
     void NoteArrival();
     void RaiseEvents();
+    void NoteVanish();
 
     TVirtualPump& FPump;
     TDeviceModel* FModel;
@@ -107,6 +112,8 @@ private:
     bool FRxPending = false;
     bool FTxPending = false;
     std::map<uint64_t, uint64_t> FPosted;  // pump event id by the virtual ms it runs at
+    bool FVanishReported = false;
+    std::optional<uint64_t> FVanishPost;
 };
 
 }  // namespace kv
