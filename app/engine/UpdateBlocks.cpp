@@ -4,7 +4,10 @@
 #include "app/engine/Block4.h"
 #include "app/engine/BlockFrame.h"
 #include "app/engine/FamilyRules.h"
+#include "app/engine/FirmwareFile.h"
 #include "app/engine/UpdateEngine.h"
+
+#include <algorithm>
 
 namespace kv {
 
@@ -16,8 +19,21 @@ constexpr uint8_t cFramedFamily = 6;
 
 }  // namespace
 
+bool TUpdateEngine::IsFramedWrite() const {
+    return FAdapterType == atFramed && FFamily == cFramedFamily;
+}
+
+// The image bytes the first blocks carry: whole blocks, except that the last packet (and the
+// last block of the framed write) carries the rest of the image.
+uint64_t TUpdateEngine::BytesInBlocks(uint32_t blocks) const {
+    const uint64_t size = FImage.size();
+    const bool restInLast = FamilyRules(FFamily).Shape == bsPacket || IsFramedWrite();
+    if (blocks >= FBlockCount && restInLast) return size;
+    return std::min<uint64_t>(size, uint64_t{blocks} * BlockSizeOf(FFamily));
+}
+
 void TUpdateEngine::SendNextBlock() {
-    if (FAdapterType == atFramed && FFamily == cFramedFamily) {
+    if (IsFramedWrite()) {
         WriteFramedAndReport();
         return;
     }

@@ -138,6 +138,7 @@ TEST_P(UpdateRoads, RefusalsEndInOneBox) {
         bool PressUpdate;
         std::string Text;
         TBytes Commands;
+        TRunOutcome Outcome;
     };
     const auto format0 = MakeFirmwareHeader(0, 1, 7);
     auto with = [](TSimScenario s, auto change) {
@@ -147,20 +148,20 @@ TEST_P(UpdateRoads, RefusalsEndInOneBox) {
     const TSimFault refuse15{sfRefuseBlock, 0, 1, 0x15};
     const TSimFault refuse16{sfRefuseBlock, 0, 1, 0x16};
     const TCase cases[] = {
-        {Scenario("Varkon4", 6), 0, format0, false, "Устройство не определилось!", {0x55}},
-        {Scenario("VarkonM", 6), 0, format0, false, "Устройство не определилось!", {0x55}},
-        {Scenario("Xyz1234", 6), 0, format0, false, "Неизвестный тип адаптера: Xyz1234", {0x55}},
+        {Scenario("Varkon4", 6), 0, format0, false, "Устройство не определилось!", {0x55}, roNoAnswer},
+        {Scenario("VarkonM", 6), 0, format0, false, "Устройство не определилось!", {0x55}, roNoAnswer},
+        {Scenario("Xyz1234", 6), 0, format0, false, "Неизвестный тип адаптера: Xyz1234", {0x55}, roWrongDevice},
         {with(Scenario("Varkon+", 6), [](auto& s) { s.FamilyByte = 7; }), 0, format0, false,
-         "Устройство не \"Тарис-ИС-1\".", {0x55, 0x88, 0x80, 0x57, 0x57}},
+         "Устройство не \"Тарис-ИС-1\".", {0x55, 0x88, 0x80, 0x57, 0x57}, roWrongDevice},
         {with(Scenario("Varkon2", 6), [](auto& s) { s.FamilyByte = 0; }), 0, format0, false,
-         "Устройство неправильно проинициализировано.", {0x55, 0x61, 0x88, 0x80, 0x57, 0x57}},
+         "Устройство неправильно проинициализировано.", {0x55, 0x61, 0x88, 0x80, 0x57, 0x57}, roWrongDevice},
         {Scenario("Varkon+", 6), 0, MakeFirmwareHeader(1, 1, 7), false, cOtherFile,
-         {0x55, 0x88, 0x80, 0x57, 0x57}},
-        {Scenario("VarkonB", 6), 0, format0, false, cOtherFile, {0x55, 0x57, 0x57}},
+         {0x55, 0x88, 0x80, 0x57, 0x57}, roWrongDevice},
+        {Scenario("VarkonB", 6), 0, format0, false, cOtherFile, {0x55, 0x57, 0x57}, roWrongDevice},
         {with(Scenario("Varkon+", 6), [&](auto& s) { s.Faults = {refuse15}; }), 0, format0, true,
-         "Ошибка контрольной суммы.", {0x55, 0x88, 0x80, 0x57}},
+         "Ошибка контрольной суммы.", {0x55, 0x88, 0x80, 0x57}, roWriteFailed},
         {with(Scenario("Varkon+", 6), [&](auto& s) { s.Faults = {refuse16}; }), 0, format0, true,
-         "Ошибка записи в устройство.", {0x55, 0x88, 0x80, 0x57}},
+         "Ошибка записи в устройство.", {0x55, 0x88, 0x80, 0x57}, roWriteFailed},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Text);
@@ -181,6 +182,9 @@ TEST_P(UpdateRoads, RefusalsEndInOneBox) {
         ASSERT_TRUE(rig.RunToIdle());
         EXPECT_EQ(rig.Boxes.Texts(), std::vector<std::string>{c.Text});
         EXPECT_EQ(rig.Commands(), c.Commands);
+        ASSERT_EQ(rig.Events.Results.size(), 1u);
+        EXPECT_EQ(rig.Events.Results[0].Outcome, c.Outcome);
+        EXPECT_EQ(rig.Events.Results[0].Box.Text, c.Text);
         EXPECT_FALSE(rig.View.Closed);
         EXPECT_TRUE(rig.Engine().ReceiveIdle());
     }
@@ -293,6 +297,10 @@ TEST_P(UpdateRoads, DirectFamilies) {
         EXPECT_EQ(cancelShown, c.Click);
         EXPECT_EQ(rig.Commands(), c.Commands);
         EXPECT_EQ(rig.Boxes.Texts(), c.Texts);
+        // Also KD and CNC, which end without a box, report a written image.
+        ASSERT_EQ(rig.Events.Results.size(), 1u);
+        EXPECT_EQ(rig.Events.Results[0].Outcome, roWritten);
+        EXPECT_EQ(rig.Events.Decision.AwaitsConfirmation, c.Click);
         EXPECT_EQ(rig.View.Closed, c.Closes);
         ExpectImageReceived(rig, false);
         if (!c.Texts.empty()) {
