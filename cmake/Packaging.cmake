@@ -61,6 +61,7 @@ set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/StripPrograms.cmake)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "firmware updater for Kalvera security-alarm devices")
 # The summary becomes the synopsis line, the file the extended description.
 file(READ ${KV_PACKAGING}/description.txt CPACK_DEBIAN_PACKAGE_DESCRIPTION)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${KV_PACKAGING}/description.txt)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${KV_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
