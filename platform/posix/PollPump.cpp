@@ -68,13 +68,8 @@ TPollPump::TPollPump()
 
 TPollPump::~TPollPump() {
     FTimers->PumpAlive = false;
-    {
-        // Release any worker still waiting, so that it can end; its function is not run.
-        std::lock_guard<std::mutex> lock(FMutex);
-        for (THandOver* h : FPending) h->Done = true;
-        FPending.clear();
-    }
-    FDone.notify_all();
+    // Release any worker still waiting, so that it can end; its function is not run.
+    FHandOvers.ReleaseAll();
     if (FWakeFd >= 0) close(FWakeFd);
 }
 
@@ -105,27 +100,10 @@ void TPollPump::Synchronize(std::function<void()> fn) {
         fn();
         return;
     }
-    THandOver handOver{std::move(fn)};
-    {
-        std::lock_guard<std::mutex> lock(FMutex);
-        FPending.push_back(&handOver);
-    }
-    FArrived.notify_all();
-    Wake();
-    std::unique_lock<std::mutex> lock(FMutex);
-    FDone.wait(lock, [&] { return handOver.Done; });
+    FHandOvers.Hand(std::move(fn), [this] { Wake(); });
 }
 
-bool TPollPump::CheckSynchronize(uint32_t waitMs) {
-    if (RunPendingHandOvers()) return true;
-    {
-        std::unique_lock<std::mutex> lock(FMutex);
-        if (!FArrived.wait_for(lock, std::chrono::milliseconds(waitMs),
-                               [&] { return !FPending.empty(); }))
-            return false;
-    }
-    return RunPendingHandOvers();
-}
+bool TPollPump::CheckSynchronize(uint32_t waitMs) { return FHandOvers.WaitAndRun(waitMs); }
 
 void TPollPump::Post(std::function<void()> fn) {
     {
@@ -151,26 +129,6 @@ void TPollPump::RunUntil(const std::function<bool()>& done) {
 void TPollPump::Wake() {
     const uint64_t one = 1;
     if (FWakeFd >= 0) (void)!write(FWakeFd, &one, sizeof one);
-}
-
-bool TPollPump::RunPendingHandOvers() {
-    bool ran = false;
-    for (;;) {
-        THandOver* next = nullptr;
-        {
-            std::lock_guard<std::mutex> lock(FMutex);
-            if (FPending.empty()) return ran;
-            next = FPending.front();
-            FPending.pop_front();
-        }
-        next->Fn();
-        ran = true;
-        {
-            std::lock_guard<std::mutex> lock(FMutex);
-            next->Done = true;
-        }
-        FDone.notify_all();
-    }
 }
 
 // Only what was posted before the call runs: a function that posts again waits for the next
@@ -213,7 +171,7 @@ int TPollPump::MsToNextTimer() const {
 }
 
 bool TPollPump::Dispatch(int waitMs) {
-    bool ran = RunPendingHandOvers();
+    bool ran = FHandOvers.RunPending();
     ran |= RunPosted();
     ran |= RunDueTimers();
     int timeout = ran ? 0 : waitMs;
@@ -237,7 +195,7 @@ bool TPollPump::Dispatch(int waitMs) {
             ran = true;
         }
     }
-    ran |= RunPendingHandOvers();
+    ran |= FHandOvers.RunPending();
     ran |= RunPosted();
     ran |= RunDueTimers();
     return ran;

@@ -18,10 +18,10 @@
 // Synchronize and Post is called on that thread. Timers must not outlive the pump's thread's use
 // of them; a timer that outlives the pump itself is harmless (it never fires).
 
+#include "platform/HandOverQueue.h"
 #include "platform/MessagePump.h"
 
 #include <chrono>
-#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -59,10 +59,6 @@ private:
     using TClock = std::chrono::steady_clock;
     class TPollTimer;
     struct TTimers;
-    struct THandOver {
-        std::function<void()> Fn;
-        bool Done = false;
-    };
     struct TWatch {
         int Fd;
         std::function<void()> OnReadable;
@@ -71,7 +67,6 @@ private:
     // One round: hand-overs, posted functions, readable descriptors, due timers. Blocks in
     // poll() up to waitMs (-1: no limit) when nothing is pending. True when anything ran.
     bool Dispatch(int waitMs);
-    bool RunPendingHandOvers();
     bool RunPosted();
     bool RunDueTimers();
     int MsToNextTimer() const;
@@ -82,10 +77,8 @@ private:
     int FWakeFd = -1;
     std::shared_ptr<TTimers> FTimers;
     std::vector<TWatch> FWatches;
-    std::mutex FMutex;
-    std::condition_variable FArrived;  // a hand-over was queued
-    std::condition_variable FDone;     // a hand-over has run
-    std::deque<THandOver*> FPending;
+    THandOverQueue FHandOvers;
+    std::mutex FMutex;  // guards FPosted
     std::deque<std::function<void()>> FPosted;
 };
 

@@ -54,10 +54,7 @@ TQtPump::TQtPump() { FClock.start(); }
 
 TQtPump::~TQtPump() {
     // Release any worker still waiting, so that it can end; its function is not run.
-    std::lock_guard<std::mutex> lock(FMutex);
-    for (THandOver* h : FPending) h->Done = true;
-    FPending.clear();
-    FDone.notify_all();
+    FHandOvers.ReleaseAll();
 }
 
 uint32_t TQtPump::TickCount() { return static_cast<uint32_t>(FClock.elapsed()); }
@@ -79,53 +76,15 @@ void TQtPump::Synchronize(std::function<void()> fn) {
         fn();
         return;
     }
-    THandOver handOver{std::move(fn)};
-    {
-        std::lock_guard<std::mutex> lock(FMutex);
-        FPending.push_back(&handOver);
-        // Posted under the lock, which the UI thread takes before the event is freed: so the
-        // event's allocation is ordered before its release also for the thread sanitizer,
-        // which cannot see Qt's own locks.
+    FHandOvers.Hand(std::move(fn), [this] {
         QCoreApplication::postEvent(this, new QEvent(HandOverEvent));
-    }
-    FArrived.notify_all();
-    std::unique_lock<std::mutex> lock(FMutex);
-    FDone.wait(lock, [&] { return handOver.Done; });
+    });
 }
 
-bool TQtPump::RunPendingHandOvers() {
-    bool ran = false;
-    for (;;) {
-        THandOver* next = nullptr;
-        {
-            std::lock_guard<std::mutex> lock(FMutex);
-            if (FPending.empty()) return ran;
-            next = FPending.front();
-            FPending.pop_front();
-        }
-        next->Fn();
-        ran = true;
-        {
-            std::lock_guard<std::mutex> lock(FMutex);
-            next->Done = true;
-        }
-        FDone.notify_all();
-    }
-}
-
-bool TQtPump::CheckSynchronize(uint32_t waitMs) {
-    if (RunPendingHandOvers()) return true;
-    {
-        std::unique_lock<std::mutex> lock(FMutex);
-        if (!FArrived.wait_for(lock, std::chrono::milliseconds(waitMs),
-                               [&] { return !FPending.empty(); }))
-            return false;
-    }
-    return RunPendingHandOvers();
-}
+bool TQtPump::CheckSynchronize(uint32_t waitMs) { return FHandOvers.WaitAndRun(waitMs); }
 
 // The event itself is not read: it only wakes the UI thread, and the hand-overs are taken
-// under FMutex.
-void TQtPump::customEvent(QEvent*) { RunPendingHandOvers(); }
+// under the queue's lock.
+void TQtPump::customEvent(QEvent*) { FHandOvers.RunPending(); }
 
 }  // namespace kv

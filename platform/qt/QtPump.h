@@ -7,15 +7,13 @@
 // Threading: made and used on the UI thread (the thread of QCoreApplication); Synchronize from
 // any thread.
 
+#include "platform/HandOverQueue.h"
 #include "platform/MessagePump.h"
 
 #include <QElapsedTimer>
 #include <QObject>
 
-#include <condition_variable>
-#include <deque>
 #include <functional>
-#include <mutex>
 
 namespace kv {
 
@@ -36,17 +34,8 @@ protected:
     void customEvent(QEvent* event) override;
 
 private:
-    struct THandOver {
-        std::function<void()> Fn;
-        bool Done = false;
-    };
-    bool RunPendingHandOvers();
-
     QElapsedTimer FClock;
-    std::mutex FMutex;
-    std::condition_variable FArrived;  // a hand-over was queued
-    std::condition_variable FDone;     // a hand-over has run
-    std::deque<THandOver*> FPending;
+    THandOverQueue FHandOvers;
 };
 
 }  // namespace kv
