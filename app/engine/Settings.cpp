@@ -21,6 +21,13 @@ bool DefaultFolderWritable(const std::string& folder) {
     return faccessat(AT_FDCWD, folder.empty() ? "." : folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
 }
 
+// A program the package manager installed (under /usr, or in /bin and /sbin) never keeps its
+// settings beside itself: run by root it could write there, and the file would belong to no
+// package.
+bool SystemProgramFolder(const std::string& folder) {
+    return folder == "/usr" || folder.starts_with("/usr/") || folder == "/bin" || folder == "/sbin";
+}
+
 std::string BesideProgram(const std::string& programPath) {
     fs::path path(programPath);
     path.replace_extension(".ini");
@@ -57,7 +64,8 @@ std::string SettingsFilePath(const std::string& programPath, const TSettingsPlac
     if (const char* forced = place.GetEnv("KALVERA_UPDATE_INI"); forced && *forced) return forced;
     const auto writable = place.FolderWritable ? place.FolderWritable : DefaultFolderWritable;
     const std::string beside = BesideProgram(programPath);
-    if (writable(fs::path(beside).parent_path().string())) return beside;
+    const std::string folder = fs::path(beside).parent_path().string();
+    if (!SystemProgramFolder(folder) && writable(folder)) return beside;
     const std::string perUser = PerUserFile(place);
     CarryOver(beside, perUser);
     return perUser;

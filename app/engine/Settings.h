@@ -5,7 +5,8 @@
 //
 // Where the file lives: beside the program (the program's path with its extension replaced by
 // ".ini", or ".ini" appended when it has none) when its folder lets the file be replaced (a new
-// file made there and renamed over it); otherwise $XDG_CONFIG_HOME/kalvera-update/
+// file made there and renamed over it) and is not one of the system's program folders (/usr...,
+// /bin, /sbin: an installed program, perhaps run by root); otherwise $XDG_CONFIG_HOME/kalvera-update/
 // kalvera-update.ini ($HOME/.config when unset), which, when it does not exist yet, starts as a
 // copy of the file beside the program, so an installation in a folder the operator cannot write
 // keeps its port map and last choices. The environment variable KALVERA_UPDATE_INI names another

@@ -77,6 +77,22 @@ TEST(SettingsFilePath, BesideTheProgramWhenItCanBeReplacedElseThePerUserFolder) 
     EXPECT_EQ(TIniFile(SettingsFilePath(program, place)).ReadString("ПОРТЫ", "COM200", ""), "/dev/pts/9");
 }
 
+TEST(SettingsFilePath, AnInstalledProgramKeepsItsSettingsPerUserEvenWhenItsFolderIsWritable) {
+    const test::TTempDir temp("kv-settings-system");
+    const std::string xdg = temp.Path() + "/xdg";
+    TSettingsPlace place;
+    place.GetEnv = [&](const char* name) -> const char* {
+        return std::string(name) == "XDG_CONFIG_HOME" ? xdg.c_str() : nullptr;
+    };
+    place.FolderWritable = [](const std::string&) { return true; };
+    const std::string perUser = xdg + "/kalvera-update/kalvera-update.ini";
+    for (const char* program : {"/usr/bin/kalvera-update", "/usr/local/bin/kalvera-update", "/bin/kalvera-update"}) {
+        SCOPED_TRACE(program);
+        EXPECT_EQ(SettingsFilePath(program, place), perUser);
+    }
+    EXPECT_EQ(SettingsFilePath("/usr2/kalvera-update", place), "/usr2/kalvera-update.ini");
+}
+
 TEST(SettingsFilePath, ReplacesAnExtension) {
     TSettingsPlace place;
     place.GetEnv = [](const char*) -> const char* { return nullptr; };
