@@ -1,5 +1,7 @@
 #pragma once
-// ShowMessageBox: the program's modal message box, behind a hook.
+// ShowMessageBox: the window's own modal message boxes (its life cycle's), behind a hook. The
+// update engine does not use it: it hands its boxes, as TMessageBoxRequest, to the subscribers
+// of each engine.
 //
 // The running program installs a hook that shows a real box (the Qt front end does so at
 // start); tests install one that records the boxes. Without a hook, boxes go to standard error,
