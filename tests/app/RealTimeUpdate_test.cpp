@@ -1,10 +1,12 @@
 // Whole updates in real time: the engine on the Qt pump with the real port component, writing
-// to kalvera-devsim over a pseudo-terminal; the simulator confirms the image it received.
+// to kalvera-devsim over a pseudo-terminal; the simulator confirms the image it received. And
+// an adapter that vanishes under a block, as the real port reports it.
 #include "app/engine/Catalogue.h"
 #include "app/engine/FirmwareFile.h"
 #include "link/PortSetup.h"
 #include "app/engine/UpdateEngine.h"
 #include "link/SBCOMport.h"
+#include "link/SBCOMportTexts.h"
 #include "platform/qt/QtPump.h"
 #include "tests/app/EngineFixture.h"
 #include "tools/devsim/sim/DevsimProcess.h"
@@ -80,6 +82,38 @@ TEST_P(RealTimeUpdate, TheSimulatorReceivesTheFilesData) {
     EXPECT_EQ(boxes, std::vector<std::string>{cUpdated});
     EXPECT_EQ(sim.Finish(10000), 0) << sim.Output();
     EXPECT_EQ(sim.ReportValue("result"), "image equals the file's data") << sim.Output();
+}
+
+// The simulator's adapter vanishes under the first block and its terminal closes: the port's
+// report ends the run in that one box (not the block time-out's), idle, with the port closed.
+TEST(RealTimeVanish, AClosedTerminalEndsTheRunInThePortsOwnWords) {
+    TTempDir dir;
+    const std::string file = dir.Write("image.dat", BuildImageFile(MakeFirmwareHeader(0, 1, 7), Pattern(8 * 256)));
+    TDevsimProcess sim;
+    std::string error;
+    ASSERT_TRUE(sim.Start(DevsimProgram(),
+                          {"--adapter", "Varkon+", "--family", "6", "--fault", "vanish:2", "--timeout", "30"},
+                          error))
+        << error;
+    TBoxTexts boxes;
+    TQtPump pump;
+    TSBCOMPort port(pump);
+    ConfigureLikeTheWindow(port, sim.SlavePath());
+    TFakeView view;
+    TUpdateEngine engine(pump, port, view);
+    const TEngineSubscription subscription = engine.Subscribe(boxes);
+    view.Engine = &engine;
+    engine.SelectTreeNode(FindKindNode(0));
+    engine.SetFileNameText(file);
+    ASSERT_TRUE(engine.Start());
+    ASSERT_TRUE(RunUntil(pump, [&] { return engine.AwaitsConfirmation(); }, 20000));
+    ASSERT_TRUE(engine.Confirm());
+    ASSERT_TRUE(RunUntil(pump, [&] { return engine.State() == usIdle && !engine.WindUpPending(); }, 20000));
+    EXPECT_EQ(boxes.Texts, std::vector<std::string>{port_texts::Vanished});
+    EXPECT_FALSE(port.IsOpen());
+    EXPECT_EQ(engine.LastOutcome(), roPortFailed);
+    engine.Shutdown();
+    sim.Finish(5000);
 }
 
 INSTANTIATE_TEST_SUITE_P(
