@@ -101,6 +101,21 @@ TEST(EngineEvents, OperatorEndsTellWhetherBlocksHadGoneOut) {
     }
 }
 
+// The fixed-rate families let the window close at once, also under a run: the run is reported
+// then, since no wind-up will come.
+TEST(EngineEvents, AFixedRateRunClosedAtTheDecisionIsReportedAtOnce) {
+    TEngineRig rig(Scenario("", 17));
+    rig.SetKind(9);
+    rig.ChooseFile(MakeFirmwareHeader(0, 1, 7), Pattern(2 * 256));
+    ASSERT_TRUE(rig.Engine().Start());
+    ASSERT_TRUE(RunToDecision(rig));
+    EXPECT_TRUE(rig.Engine().RequestClose());
+    ASSERT_EQ(rig.Events.Results.size(), 1u);
+    EXPECT_EQ(rig.Events.Results[0].Outcome, roNotWritten);
+    rig.DestroyEngine();
+    EXPECT_EQ(rig.Events.Results.size(), 1u);
+}
+
 // A port that cannot be opened ends the run at once in the component's words: no wake at any
 // rate, no sign-off, the window stays (also for the families that close it after their failures).
 TEST(EngineEvents, APortThatDoesNotOpenEndsTheRunAtOnceWithItsText) {
