@@ -1,30 +1,16 @@
-// The poll pump in real time: hand-overs and posts from other threads, timers with the classic
-// rules, watched descriptors. Short waits only; nothing asserts on how long anything took.
+// What only the poll pump has, in real time: posts from other threads, timers with the classic
+// rules when several fall due at once, timers that outlive it, watched descriptors. What every
+// pump promises is in PumpContract_test. Short waits only; nothing asserts on how long anything
+// took.
 #include "platform/posix/PollPump.h"
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
-#include <atomic>
 #include <thread>
 
 using namespace kv;
-
-TEST(PollPump, HandOverRunsOnThePumpThreadAndReleasesTheWorker) {
-    TPollPump pump;
-    ASSERT_TRUE(pump.Valid());
-    const auto pumpThread = std::this_thread::get_id();
-    std::thread::id ranOn;
-    std::atomic<bool> workerDone{false};
-    std::thread worker([&] {
-        pump.Synchronize([&] { ranOn = std::this_thread::get_id(); });
-        workerDone = true;
-    });
-    pump.RunUntil([&] { return ranOn == pumpThread; });
-    worker.join();
-    EXPECT_TRUE(workerDone);
-}
 
 TEST(PollPump, CheckSynchronizeServesAWorkerWithoutProcessingMessages) {
     TPollPump pump;
@@ -50,23 +36,6 @@ TEST(PollPump, PostFromAnotherThreadWakesABlockedWait) {
     pump.RunUntil([&] { return ran; });  // blocks in poll() with no timer armed
     poster.join();
     EXPECT_TRUE(ran);
-}
-
-TEST(PollPump, TimerKeepsItsCountWhenEnabledAgainAndFiresWhileWaiting) {
-    TPollPump pump;
-    auto timer = pump.CreateTimer();
-    int ticks = 0;
-    timer->OnTimer = [&] {
-        ++ticks;
-        timer->SetEnabled(false);
-    };
-    timer->SetInterval(100);
-    timer->SetEnabled(true);
-    pump.ProcessMessagesFor(60);
-    timer->SetEnabled(true);  // already enabled: the running count goes on
-    timer->SetInterval(100);
-    pump.ProcessMessagesFor(80);
-    EXPECT_EQ(ticks, 1);  // would still be 0 had the count restarted at 60 ms
 }
 
 TEST(PollPump, ATimerStoppedOrDestroyedByAnotherTimersHandlerDoesNotFire) {
@@ -117,12 +86,4 @@ TEST(PollPump, WatchedDescriptorRunsItsHandlerWhenReadable) {
     EXPECT_EQ(got, "ab");
     close(fds[0]);
     close(fds[1]);
-}
-
-TEST(PollPump, WaitsLetTheClockRun) {
-    TPollPump pump;
-    const uint32_t start = pump.TickCount();
-    pump.ProcessMessagesFor(30);
-    pump.Sleep(20);
-    EXPECT_GE(pump.TickCount() - start, 50u);
 }
