@@ -5,6 +5,7 @@
 #include "link/SBCOMportTexts.h"
 #include "platform/IniFile.h"
 #include "tests/app/EngineFixture.h"
+#include "tests/support/SimScenarios.h"
 
 #include <gtest/gtest.h>
 
@@ -15,14 +16,6 @@ using Strings = std::vector<std::string>;
 
 const char* const cUpdated = "Версия устройства успешно обновлена.";
 const char* const cOpenFailed = "Порт не открыт !\r\nнедопустимое значение\r\nдескриптора устройства";
-
-TSimScenario Scenario(const char* adapter, uint8_t family, std::vector<TSimFault> faults = {}) {
-    TSimScenario scenario;
-    scenario.Adapter = adapter;
-    scenario.Family = family;
-    scenario.Faults = std::move(faults);
-    return scenario;
-}
 
 bool RunToDecision(TEngineRig& rig) {
     return rig.Pump.RunUntil([&] { return rig.Engine().AwaitsConfirmation() || rig.Idle(); }, 60000);

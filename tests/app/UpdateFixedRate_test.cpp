@@ -1,6 +1,7 @@
 // The fixed-rate families: how their runs end (time-out, Cancel, refusals) and that the window
 // then closes; the kind-6 framed write interrupted by the operator.
 #include "tests/app/EngineFixture.h"
+#include "tests/support/SimScenarios.h"
 
 #include <gtest/gtest.h>
 
@@ -9,14 +10,6 @@ namespace {
 
 const char* const cNoReply = "Устройство не отвечает на запросы.";
 const char* const cUpdated = "Версия устройства успешно обновлена.";
-
-TSimScenario Scenario(const char* adapter, uint8_t family, std::vector<TSimFault> faults = {}) {
-    TSimScenario scenario;
-    scenario.Adapter = adapter;
-    scenario.Family = family;
-    scenario.Faults = std::move(faults);
-    return scenario;
-}
 
 // Silence at each waiting point: the one box after the state's time-out, then the window closes.
 TEST(UpdateFixedRate, SilenceEndsTheRunAndClosesTheWindow) {

@@ -2,6 +2,7 @@
 // and every refusal on the way; each in the default and in the fast reply mode.
 #include "app/engine/FamilyRules.h"
 #include "tests/app/EngineFixture.h"
+#include "tests/support/SimScenarios.h"
 
 #include <gtest/gtest.h>
 
@@ -16,13 +17,6 @@ class UpdateRoads : public testing::TestWithParam<bool> {
 protected:
     void Mode(TEngineRig& rig) { rig.Engine().SetFastReplies(GetParam()); }
 };
-
-TSimScenario Scenario(const char* adapter, uint8_t family) {
-    TSimScenario scenario;
-    scenario.Adapter = adapter;
-    scenario.Family = family;
-    return scenario;
-}
 
 // Runs from "Записать" to the decision (or to wherever the run stops before it).
 bool RunToDecision(TEngineRig& rig) {

@@ -5,6 +5,7 @@
 #include "platform/VirtualPump.h"
 #include "tools/devsim/sim/DeviceModel.h"
 #include "tools/devsim/sim/SimPort.h"
+#include "tests/support/SimScenarios.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,8 @@
 
 namespace kv {
 namespace {
+
+using test::Scenario;
 
 using TBytes = std::vector<uint8_t>;
 
@@ -62,13 +65,6 @@ TBytes Joined(const std::vector<TSimChunk>& chunks) {
 // The model alone: one request in, the reply's bytes out.
 TBytes Ask(TDeviceModel& model, const TBytes& request, TBaudRate rate, uint64_t atMs = 0) {
     return Joined(model.Receive(atMs, request.data(), request.size(), rate));
-}
-
-TSimScenario Scenario(const char* adapter, uint8_t family) {
-    TSimScenario scenario;
-    scenario.Adapter = adapter;
-    scenario.Family = family;
-    return scenario;
 }
 
 // A host on the simulator's port: collects what arrives through OnRxD.
