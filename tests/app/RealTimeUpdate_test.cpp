@@ -22,12 +22,22 @@ namespace {
 
 const char* const cUpdated = "Версия устройства успешно обновлена.";
 
-// The main window's settings of its port, on the simulator's terminal.
-void ConfigureLikeTheWindow(TSBCOMPort& port, const std::string& path) {
-    ConfigurePortCOM(port);
-    port.DevicePathResolver = [path](uint8_t) { return path; };
-    port.SetDeviceNumber(40);
-}
+// The engine on the Qt pump and the real port, set as the main window sets it, on the
+// simulator's terminal; the engine's boxes recorded.
+struct TRealTimeRig {
+    explicit TRealTimeRig(const std::string& path) {
+        ConfigurePortCOM(Port);
+        Port.DevicePathResolver = [path](uint8_t) { return path; };
+        Port.SetDeviceNumber(40);
+        View.Engine = &Engine;
+    }
+    TBoxTexts Boxes;
+    TQtPump Pump;
+    TSBCOMPort Port{Pump};
+    TFakeView View;
+    TUpdateEngine Engine{Pump, Port, View};
+    const TEngineSubscription Subscription = Engine.Subscribe(Boxes);
+};
 
 bool RunUntil(TQtPump& pump, const std::function<bool()>& done, int maxMs) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(maxMs);
@@ -57,16 +67,13 @@ TEST_P(RealTimeUpdate, TheSimulatorReceivesTheFilesData) {
     std::string error;
     ASSERT_TRUE(sim.Start(DevsimProgram(), options, error)) << error;
 
-    TBoxTexts boxTexts;
-    const std::vector<std::string>& boxes = boxTexts.Texts;
+    std::vector<std::string> boxes;
     {
-        TQtPump pump;
-        TSBCOMPort port(pump);
-        ConfigureLikeTheWindow(port, sim.SlavePath());
-        TFakeView view;
-        TUpdateEngine engine(pump, port, view);
-        const TEngineSubscription subscription = engine.Subscribe(boxTexts);
-        view.Engine = &engine;
+        TRealTimeRig rig(sim.SlavePath());
+        TUpdateEngine& engine = rig.Engine;
+        TQtPump& pump = rig.Pump;
+        TSBCOMPort& port = rig.Port;
+        const std::vector<std::string>& shown = rig.Boxes.Texts;
         engine.SetFastReplies(road.Fast);
         engine.SelectTreeNode(FindKindNode(road.Kind));
         if (road.RateItem >= 0) engine.BaudrateComboBoxChange(road.RateItem);
@@ -74,10 +81,11 @@ TEST_P(RealTimeUpdate, TheSimulatorReceivesTheFilesData) {
 
         engine.WriteButtonClick();
         ASSERT_TRUE(RunUntil(pump, [&] { return engine.Controls().WriteButton.Caption == "Обновить"; }, 20000))
-            << "no decision; boxes: " << (boxes.empty() ? "" : boxes[0]);
+            << "no decision; boxes: " << (shown.empty() ? "" : shown[0]);
         engine.WriteButtonClick();
         ASSERT_TRUE(RunUntil(pump, [&] { return engine.State() == usIdle && !port.IsOpen(); }, 60000));
         engine.Shutdown();
+        boxes = shown;
     }
     EXPECT_EQ(boxes, std::vector<std::string>{cUpdated});
     EXPECT_EQ(sim.Finish(10000), 0) << sim.Output();
@@ -95,22 +103,17 @@ TEST(RealTimeVanish, AClosedTerminalEndsTheRunInThePortsOwnWords) {
                           {"--adapter", "Varkon+", "--family", "6", "--fault", "vanish:2", "--timeout", "30"},
                           error))
         << error;
-    TBoxTexts boxes;
-    TQtPump pump;
-    TSBCOMPort port(pump);
-    ConfigureLikeTheWindow(port, sim.SlavePath());
-    TFakeView view;
-    TUpdateEngine engine(pump, port, view);
-    const TEngineSubscription subscription = engine.Subscribe(boxes);
-    view.Engine = &engine;
+    TRealTimeRig rig(sim.SlavePath());
+    TUpdateEngine& engine = rig.Engine;
+    TQtPump& pump = rig.Pump;
     engine.SelectTreeNode(FindKindNode(0));
     engine.SetFileNameText(file);
     ASSERT_TRUE(engine.Start());
     ASSERT_TRUE(RunUntil(pump, [&] { return engine.AwaitsConfirmation(); }, 20000));
     ASSERT_TRUE(engine.Confirm());
     ASSERT_TRUE(RunUntil(pump, [&] { return engine.State() == usIdle && !engine.WindUpPending(); }, 20000));
-    EXPECT_EQ(boxes.Texts, std::vector<std::string>{port_texts::Vanished});
-    EXPECT_FALSE(port.IsOpen());
+    EXPECT_EQ(rig.Boxes.Texts, std::vector<std::string>{port_texts::Vanished});
+    EXPECT_FALSE(rig.Port.IsOpen());
     EXPECT_EQ(engine.LastOutcome(), roPortFailed);
     engine.Shutdown();
     sim.Finish(5000);
