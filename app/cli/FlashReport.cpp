@@ -1,6 +1,8 @@
 // The flasher's final report: exit status, JSON, summary table.
 #include "app/cli/FlashReport.h"
 
+#include "platform/PrintableText.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -112,7 +114,7 @@ int StationExitCode(const std::vector<TFlashResult>& results) {
 
 std::string SummaryTable(const std::vector<TFlashResult>& results) {
     size_t width = 4;
-    for (const TFlashResult& r : results) width = std::max(width, r.Job.Port.Given.size());
+    for (const TFlashResult& r : results) width = std::max(width, PrintableName(r.Job.Port.Given).size());
     std::string table;
     char line[512];
     std::snprintf(line, sizeof line, "%-*s  %-8s  %-4s %-14s  %s\n", static_cast<int>(width), "port",
@@ -122,7 +124,8 @@ std::string SummaryTable(const std::vector<TFlashResult>& results) {
         const std::string before = r.Decision ? r.Decision->DeviceVersion : "-";
         const char* name = r.Job.Check && r.ExitCode == 0 ? "needs update" : OutcomeName(r.ExitCode);
         std::snprintf(line, sizeof line, "%-*s  %-8s  %-4d %-14s  %.1f\n", static_cast<int>(width),
-                      r.Job.Port.Given.c_str(), before.c_str(), r.ExitCode, name, r.Seconds);
+                      PrintableName(r.Job.Port.Given).c_str(), PrintableName(before).c_str(), r.ExitCode, name,
+                      r.Seconds);
         table += line;
     }
     return table;

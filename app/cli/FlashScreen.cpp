@@ -2,6 +2,7 @@
 #include "app/cli/FlashScreen.h"
 
 #include "app/engine/EngineTrace.h"
+#include "platform/PrintableText.h"
 
 #include <cmath>
 
@@ -49,7 +50,7 @@ TFlashScreen::TFlashScreen(std::FILE* out, TMode mode, bool prefixAlways)
     : FOut(out), FMode(mode), FPrefixAlways(prefixAlways) {}
 
 void TFlashScreen::AddPort(const std::string& name) {
-    FPorts.push_back(name);
+    FPorts.push_back(PrintableName(name));
     FRows.emplace_back();
 }
 
@@ -112,20 +113,20 @@ std::string TFlashScreen::ClearRows() {
 // While a question waits, the line takes the question's place and the question comes again.
 void TFlashScreen::Line(size_t port, const std::string& text) {
     if (FAsking) {
-        Write("\r\x1b[K" + Prefix(port) + text + '\n' + FQuestion);
+        Write("\r\x1b[K" + Prefix(port) + PrintableLine(text) + '\n' + FQuestion);
         return;
     }
-    Write(ClearRows() + Prefix(port) + text + '\n');
+    Write(ClearRows() + Prefix(port) + PrintableLine(text) + '\n');
     Redraw(true);
 }
 
 void TFlashScreen::Note(const std::string& text) {
-    Write(ClearRows() + text + '\n');
+    Write(ClearRows() + PrintableLine(text) + '\n');
     Redraw(true);
 }
 
 void TFlashScreen::Ask(size_t port, const std::string& question) {
-    FQuestion = Prefix(port) + question + " [y/N] ";
+    FQuestion = Prefix(port) + PrintableLine(question) + " [y/N] ";
     Write(ClearRows() + FQuestion);
     FAsking = true;
 }

@@ -7,6 +7,8 @@
 //   written whole, at once.
 // - Quiet: no progress at all; the lines that stay are still written.
 // With several ports (or when asked to) every line starts with the port's name.
+// Every line is one line: a text's own line breaks become spaces, and control characters in
+// names, box texts and device answers are shown escaped (platform/PrintableText.h).
 //
 // Threading: one thread (the flasher's main thread).
 
