@@ -1,12 +1,16 @@
 // The protocol trace's file: line formatting and the writer thread.
 #include "link/TraceLog.h"
 
+#include "platform/PrintableText.h"
+
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 namespace kv {
 
@@ -33,6 +37,48 @@ bool WriteAll(int fd, const std::string& data) {
     return true;
 }
 
+constexpr const char* cIsALink = "is a symbolic link; name the file itself";
+
+// Why an entry of the folder cannot take a trace; empty when it can.
+std::string Unfit(const struct stat& st, const struct stat& folder) {
+    if (S_ISLNK(st.st_mode)) return cIsALink;
+    if (!S_ISREG(st.st_mode)) return "is not a regular file";
+    // In /tmp and the like anybody may leave a file there for this program to write into.
+    if ((folder.st_mode & S_ISVTX) && st.st_uid != geteuid())
+        return "belongs to another user in a shared folder";
+    return {};
+}
+
+// Checked before the open, for a clear reason, and again on what was opened: the entry may have
+// been swapped between the two.
+int OpenIn(int folder, const struct stat& folderStat, const char* name, std::string& error) {
+    struct stat st {};
+    if (fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && !(error = Unfit(st, folderStat)).empty())
+        return -1;
+    // Never follows a link, never waits for a FIFO's reader.
+    const int fd = openat(folder, name, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        error = errno == ELOOP ? cIsALink : std::strerror(errno);
+        return -1;
+    }
+    if (fstat(fd, &st) == 0 && (error = Unfit(st, folderStat)).empty() && ftruncate(fd, 0) == 0) return fd;
+    if (error.empty()) error = std::strerror(errno);
+    close(fd);
+    return -1;
+}
+
+int OpenTraceFile(const std::string& path, std::string& error) {
+    const std::filesystem::path p(path);
+    const std::string folderPath = p.has_parent_path() ? p.parent_path().string() : ".";
+    const int folder = open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    struct stat folderStat {};
+    int fd = -1;
+    if (folder < 0 || fstat(folder, &folderStat) != 0) error = std::strerror(errno);
+    else fd = OpenIn(folder, folderStat, p.filename().c_str(), error);
+    if (folder >= 0) close(folder);
+    return fd;
+}
+
 }  // namespace
 
 TTraceLog::TTraceLog(std::function<uint32_t()> clock) : FClock(std::move(clock)), FStart(FClock()) {}
@@ -48,11 +94,8 @@ TTraceLog::~TTraceLog() {
 }
 
 bool TTraceLog::Open(const std::string& path, std::string& error) {
-    FFd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (FFd < 0) {
-        error = std::strerror(errno);
-        return false;
-    }
+    FFd = OpenTraceFile(path, error);
+    if (FFd < 0) return false;
     FPath = path;
     FStart = FClock();
     FWriter = std::thread(&TTraceLog::WriteLoop, this);
@@ -68,7 +111,8 @@ std::string TTraceLog::Stamp() {
 void TTraceLog::Chunk(TDirection direction, uint32_t bitsPerSecond, std::span<const uint8_t> bytes) {
     if (bytes.empty()) return;
     static const char digits[] = "0123456789ABCDEF";
-    std::string line = Stamp() + (direction == tdSent ? "> " : "< ") +
+    static const char* const marks[] = {"> ", "< ", "<! "};
+    std::string line = Stamp() + marks[direction] +
                        std::to_string(bitsPerSecond) + ' ' + FState;
     line.reserve(line.size() + bytes.size() * 3 + 1);
     for (uint8_t b : bytes) {
@@ -77,6 +121,14 @@ void TTraceLog::Chunk(TDirection direction, uint32_t bitsPerSecond, std::span<co
         line += digits[b & 15];
     }
     Queue(std::move(line));
+}
+
+std::string TTraceLog::FreePath(const std::string& path) {
+    std::string free = path;
+    std::error_code ec;
+    for (int n = 2; std::filesystem::symlink_status(free, ec).type() != std::filesystem::file_type::not_found; ++n)
+        free = path + '.' + std::to_string(n);
+    return free;
 }
 
 void TTraceLog::State(const std::string& name) {
@@ -123,7 +175,7 @@ void TTraceLog::WriteLoop() {
         if (!written) {
             FFailed = true;
             FLines.clear();
-            std::fprintf(stderr, "trace ended: %s: %s\n", FPath.c_str(), std::strerror(reason));
+            std::fprintf(stderr, "trace ended: %s: %s\n", PrintableName(FPath).c_str(), std::strerror(reason));
         }
         FChanged.notify_all();
         if (FFailed) return;

@@ -4,6 +4,9 @@
 //
 //   000152 > 115200 usWake 55                  bytes sent to the device, in hex
 //   000160 < 115200 usWake 56 61 72 6B 6F 6E 32  bytes received from it
+//   000170 <! 115200 usWake 41 42                 bytes received and discarded unread
+//   000170 discarded 3 bytes not sent             bytes sent to the driver, discarded before
+//                                                 they went on the line
 //   000000 open /dev/ttyUSB0 2400
 //   000300 rate 115200
 //   000420 state usIdentify
@@ -40,11 +43,15 @@ public:
     TTraceLog(const TTraceLog&) = delete;
     TTraceLog& operator=(const TTraceLog&) = delete;
 
-    // Creates (or empties) the file; false with the system's reason.
+    // Creates (or empties) the file; false with the reason. Refuses, without following or
+    // opening it, a symbolic link, anything but a regular file (a FIFO, a device: opening never
+    // blocks), and in a sticky folder such as /tmp a file that belongs to another user.
     bool Open(const std::string& path, std::string& error);
+    // path, or path.2, path.3, ...: the first name that nothing has yet (not even a link).
+    static std::string FreePath(const std::string& path);
     const std::string& Path() const { return FPath; }
 
-    enum TDirection : uint8_t { tdSent, tdReceived };
+    enum TDirection : uint8_t { tdSent, tdReceived, tdDiscarded };
     void Chunk(TDirection direction, uint32_t bitsPerSecond, std::span<const uint8_t> bytes);
     void State(const std::string& name);
     // Any other event: "open ...", "close", "rate ...", "box error ...".

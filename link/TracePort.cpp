@@ -3,6 +3,8 @@
 
 #include "link/PortMap.h"
 
+#include <vector>
+
 namespace kv {
 
 TTracePort::TTracePort(TSerialPort& inner, TTraceLog& log) : FInner(inner), FLog(log) {
@@ -34,6 +36,7 @@ TTracePort::~TTracePort() {
 }
 
 void TTracePort::Open() {
+    TraceUnread();  // Open closes first
     FInner.Open();
     if (!FInner.IsOpen()) return;
     const std::string name = PortName ? PortName() : TPortMap::PortName(FInner.DeviceNumber());
@@ -42,6 +45,7 @@ void TTracePort::Open() {
 
 void TTracePort::Close() {
     const bool wasOpen = FInner.IsOpen();
+    TraceUnread();
     FInner.Close();
     if (wasOpen) FLog.Event("close");
 }
@@ -60,6 +64,26 @@ int32_t TTracePort::Read(void* buffer, int32_t count, bool processMessages) {
     if (read > 0)
         FLog.Chunk(TTraceLog::tdReceived, Bits(), {static_cast<const uint8_t*>(buffer), static_cast<size_t>(read)});
     return read;
+}
+
+void TTracePort::PurgeIn() {
+    TraceUnread();
+    FInner.PurgeIn();
+}
+
+void TTracePort::PurgeOut() {
+    if (const uint32_t unsent = FInner.OutQueCount())
+        FLog.Event("discarded " + std::to_string(unsent) + " bytes not sent");
+    FInner.PurgeOut();
+}
+
+// Only what is waiting already: the read returns at once and runs no callback.
+void TTracePort::TraceUnread() {
+    const uint32_t waiting = FInner.IsOpen() ? FInner.InQueCount() : 0;
+    if (waiting == 0) return;
+    std::vector<uint8_t> bytes(waiting);
+    const int32_t read = FInner.Read(bytes.data(), static_cast<int32_t>(bytes.size()), false);
+    if (read > 0) FLog.Chunk(TTraceLog::tdDiscarded, Bits(), {bytes.data(), static_cast<size_t>(read)});
 }
 
 void TTracePort::SetBaudRate(TBaudRate rate) {

@@ -1,7 +1,11 @@
 #pragma once
 // TTracePort: a serial port that passes every operation to another one and writes what crossed
 // the line to a protocol trace (link/TraceLog.h): the bytes of each Write and of each Read, each
-// open, close, rate change and error of the port.
+// open, close, rate change and error of the port, and the bytes the port discards: those
+// received and never read before PurgeIn, Close or a new Open, marked as discarded, and the
+// count of those PurgeOut keeps from the line. The discarded received bytes are read from the
+// inner port just before they would go, so, as a Read does, PurgeIn leaves the receive threshold
+// at 1 (the next Write sets it again).
 //
 // It stands between the engine and the real port only when a trace was asked for; without a
 // trace the engine talks to the port directly, so the trace costs nothing when it is off.
@@ -35,8 +39,8 @@ public:
     int32_t Read(void* buffer, int32_t count, bool processMessages) override;
     uint32_t InQueCount() override { return FInner.InQueCount(); }
     uint32_t OutQueCount() override { return FInner.OutQueCount(); }
-    void PurgeIn() override { FInner.PurgeIn(); }
-    void PurgeOut() override { FInner.PurgeOut(); }
+    void PurgeIn() override;
+    void PurgeOut() override;
 
     TBaudRate BaudRate() const override { return FInner.BaudRate(); }
     void SetBaudRate(TBaudRate rate) override;
@@ -45,6 +49,7 @@ public:
 
 private:
     uint32_t Bits() const { return BaudRateBits(FInner.BaudRate()); }
+    void TraceUnread();
 
     TSerialPort& FInner;
     TTraceLog& FLog;

@@ -1,13 +1,20 @@
-// The protocol trace: what the tracing port notes of a conversation with the simulator, and a
-// trace that cannot be written ending without holding up the port.
+// The protocol trace: what the tracing port notes of a conversation with the simulator (the
+// bytes it discards among them), the files a trace refuses to write into, and a trace that
+// cannot be written ending without holding up the port.
 #include "link/TracePort.h"
 #include "platform/VirtualPump.h"
+#include "tests/support/OtherUser.h"
 #include "tests/support/TempDir.h"
 #include "tools/devsim/sim/DeviceModel.h"
 #include "tools/devsim/sim/SimPort.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -64,19 +71,127 @@ TEST(TracePort, NotesEachEventAndChunkWithTimeRateAndState) {
                                  }));
 }
 
-TEST(TraceLog, AFullDiskEndsTheTraceWithALineOnStandardError) {
-    TVirtualPump pump;
-    TTraceLog log([&] { return pump.TickCount(); });
-    std::string error;
-    ASSERT_TRUE(log.Open("/dev/full", error)) << error;
-    testing::internal::CaptureStderr();
-    log.Event("open /dev/ttyX 2400");
-    log.Flush();
-    const std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_TRUE(log.Failed());
-    EXPECT_NE(said.find("trace ended: /dev/full: "), std::string::npos) << said;
-    log.Event("close");  // dropped, and said nothing more
-    log.Flush();
+// The reply to the wake byte waits unread when the port discards it.
+TEST(TracePort, BytesThePortDiscardsUnreadAreTracedAsDiscarded) {
+    const struct {
+        const char* Name;
+        std::function<void(TSerialPort&)> Discard;
+        std::string Last;
+    } cases[] = {
+        {.Name = "purge", .Discard = [](TSerialPort& p) { p.PurgeIn(); }, .Last = ""},
+        {.Name = "close", .Discard = [](TSerialPort& p) { p.Close(); }, .Last = "000100 close"},
+        {.Name = "open again", .Discard = [](TSerialPort& p) { p.Open(); }, .Last = "000100 open COM3 2400"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        test::TTempDir dir;
+        TVirtualPump pump;
+        TDeviceModel model(TSimScenario{});
+        TSimPort sim(pump, &model);
+        TTraceLog log([&] { return pump.TickCount(); });
+        std::string error;
+        ASSERT_TRUE(log.Open(dir.File("trace.txt"), error)) << error;
+        TTracePort port(sim, log);
+        port.SetDeviceNumber(3);
+        port.Open();
+        const uint8_t wake = 0x55;
+        port.Write(&wake, 1, 7);
+        pump.AdvanceBy(100);
+        c.Discard(port);
+        EXPECT_EQ(port.InQueCount(), 0u);
+        log.Flush();
+        std::vector<std::string> lines = Lines(log.Path());
+        if (!c.Last.empty()) {
+            ASSERT_FALSE(lines.empty());
+            EXPECT_EQ(lines.back(), c.Last);
+            lines.pop_back();
+        }
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back(), "000100 <! 2400 usIdle 56 61 72 6B 6F 6E 32");
+    }
+}
+
+// A trace in a folder that others may write to (here one that is sticky, as /tmp is): the entry
+// may have been planted to make the trace write somewhere else.
+TEST(TraceLog, OpensOnlyARegularFileOfItsOwnAndNeverFollowsALink) {
+    test::TTempDir dir;
+    std::filesystem::permissions(dir.Path(), std::filesystem::perms(0711));
+    const std::string shared = dir.File("shared");
+    std::filesystem::create_directory(shared);
+    std::filesystem::permissions(shared, std::filesystem::perms(01777));
+    const std::string victim = dir.Write("victim", "keep me");
+    std::filesystem::permissions(victim, std::filesystem::perms(0666));
+    const std::string other = shared + "/other";
+    ASSERT_EQ(test::RunAsOtherUser([&] {
+                  const bool made = symlink(victim.c_str(), (shared + "/planted").c_str()) == 0 &&
+                                    std::ofstream(other).good();
+                  return made ? 0 : 1;
+              }),
+              0);
+    std::filesystem::create_symlink(victim, shared + "/own-link");
+    ASSERT_EQ(mkfifo((shared + "/fifo").c_str(), 0600), 0);
+    std::filesystem::create_directory(shared + "/folder");
+    const bool otherIsAnother = [&] {
+        struct stat st {};
+        return stat(other.c_str(), &st) == 0 && st.st_uid != geteuid();
+    }();
+
+    const struct {
+        const char* Name;
+        std::string Entry;
+        std::string Refusal;  // empty: opened
+    } cases[] = {
+        {.Name = "link planted by another user", .Entry = "planted", .Refusal = "is a symbolic link"},
+        {.Name = "link of its own", .Entry = "own-link", .Refusal = "is a symbolic link"},
+        {.Name = "FIFO without a reader", .Entry = "fifo", .Refusal = "is not a regular file"},
+        {.Name = "folder", .Entry = "folder", .Refusal = "is not a regular file"},
+        {.Name = "another user's file",
+         .Entry = "other",
+         .Refusal = otherIsAnother ? "belongs to another user in a shared folder" : ""},
+        {.Name = "new file", .Entry = "new", .Refusal = ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTraceLog log([] { return 0u; });
+        std::string error;
+        const bool opened = log.Open(shared + "/" + c.Entry, error);
+        EXPECT_EQ(opened, c.Refusal.empty()) << error;
+        EXPECT_NE(error.find(c.Refusal), std::string::npos) << error;
+    }
+    std::ifstream kept(victim);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "keep me");
+}
+
+TEST(TraceLog, FreePathLeavesEveryEarlierTraceAndLinkAlone) {
+    test::TTempDir dir;
+    const std::string trace = dir.File("trace.COM3");
+    EXPECT_EQ(TTraceLog::FreePath(trace), trace);
+    dir.Write("trace.COM3", "first");
+    std::filesystem::create_symlink("nowhere", trace + ".2");
+    EXPECT_EQ(TTraceLog::FreePath(trace), trace + ".3");
+}
+
+// A file size limit stands in for a full disk: the write fails with EFBIG. The limit holds for
+// the captured standard error too, so it lets the one line through.
+TEST(TraceLog, AFailedWriteEndsTheTraceWithALineOnStandardError) {
+    test::TTempDir dir;
+    const std::string path = dir.File("trace.txt");
+    const auto failingTrace = [&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{100, 100};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        TVirtualPump pump;
+        TTraceLog log([&] { return pump.TickCount(); });
+        std::string error;
+        if (!log.Open(path, error)) std::_Exit(2);
+        log.Event("box error " + std::string(300, 'x'));
+        log.Flush();
+        const bool ended = log.Failed();
+        log.Event("close");  // dropped, and says nothing more
+        log.Flush();
+        std::_Exit(ended ? 0 : 1);
+    };
+    EXPECT_EXIT(failingTrace(), testing::ExitedWithCode(0), "trace ended: " + path + ": File too large");
 }
 
 }  // namespace
