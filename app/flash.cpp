@@ -7,23 +7,25 @@
 #include "app/cli/FlashTarget.h"
 #include "app/engine/Settings.h"
 #include "link/ComFriendlyName.h"
+#include "link/DeviceNode.h"
 #include "link/PortArrivals.h"
 #include "link/PortMonitor.h"
+#include "link/TraceLog.h"
 #include "platform/IniFile.h"
 #include "platform/KvVersion.h"
+#include "platform/PrintableText.h"
 
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
-#include <set>
 
 namespace {
 
 using namespace kv;
 
 int UsageError(const std::string& text) {
-    std::fprintf(stderr, "kalvera-flash: %s\nTry 'kalvera-flash --help'.\n", text.c_str());
+    std::fprintf(stderr, "kalvera-flash: %s\nTry 'kalvera-flash --help'.\n", PrintableLine(text).c_str());
     return roUsage;
 }
 
@@ -60,16 +62,27 @@ struct TJobs {
     std::string Error;
 };
 
+// One device, one run: paths are compared by the device they lead to (a node and a link to it,
+// two links), a missing one by its text.
+bool SameDevice(const TDeviceNode& a, const std::string& pathA, const TDeviceNode& b,
+                const std::string& pathB) {
+    if (a.Kind == nkMissing || b.Kind == nkMissing) return pathA == pathB;
+    return a.Id == b.Id;
+}
+
 TJobs MakeJobs(const TFlashOptions& o, const TModelTarget& model, TPortMap& map) {
     TJobs jobs;
-    std::set<std::string> paths;
+    std::vector<TDeviceNode> nodes;
     for (const std::string& given : o.Ports) {
         const auto port = ResolvePort(given, map, jobs.Error);
         if (!port) return jobs;
-        if (!paths.insert(port->Path).second) {
-            jobs.Error = "port " + given + " names a device named before";
-            return jobs;
-        }
+        const TDeviceNode node = InspectNode(port->Path);
+        for (size_t i = 0; i < nodes.size(); ++i)
+            if (SameDevice(node, port->Path, nodes[i], jobs.List[i].Port.Path)) {
+                jobs.Error = "port " + given + " is the same device as " + jobs.List[i].Port.Given;
+                return jobs;
+            }
+        nodes.push_back(node);
         jobs.List.push_back(MakeJob(o, model, *port, o.Ports.size() > 1));
     }
     return jobs;
@@ -86,7 +99,7 @@ void Report(const TFlashOptions& o, const std::vector<TFlashResult>& results) {
         return;
     }
     if (o.Check && results.size() == 1 && results.front().Decision)
-        std::printf("%s\n", DecisionText(*results.front().Decision).c_str());
+        std::printf("%s\n", PrintableLine(DecisionText(*results.front().Decision)).c_str());
     if (results.size() > 1) std::printf("%s", SummaryTable(results).c_str());
 }
 
@@ -106,17 +119,20 @@ int RunStation(const TFlashOptions& o, const TModelTarget& model) {
     std::string error;
     auto monitor = o.WatchFolder.empty() ? OpenPortMonitor(error) : OpenFolderMonitor(o.WatchFolder, error);
     if (!monitor) {
-        std::fprintf(stderr, "kalvera-flash: cannot watch for devices: %s\n", error.c_str());
+        std::fprintf(stderr, "kalvera-flash: cannot watch for devices: %s\n", PrintableLine(error).c_str());
         return roPortFailed;
     }
     TPortArrivals arrivals(o.Only);
     CatchStopSignals();
     TFlashScreen screen(stderr, o.Quiet ? TFlashScreen::smQuiet : TFlashScreen::smPipe, true);
-    std::fprintf(stderr, "waiting for devices (%s); SIGINT ends\n", monitor->Source().c_str());
+    std::fprintf(stderr, "waiting for devices (%s); SIGINT ends\n", PrintableName(monitor->Source()).c_str());
     TFlashSupervisor supervisor(screen);
     const std::vector<TFlashResult> results =
         supervisor.RunStation(*monitor, arrivals, [&](const std::string& path) {
-            return MakeJob(o, model, TPortTarget{path, path, 1}, true);
+            TFlashJob job = MakeJob(o, model, TPortTarget{path, path, 1}, true);
+            // A device plugged in again keeps the trace of its earlier run.
+            if (!job.TracePath.empty()) job.TracePath = TTraceLog::FreePath(job.TracePath);
+            return job;
         });
     if (o.Json) std::printf("%s\n", ResultsJson(results, true).c_str());
     else std::printf("%s\n", StationTally(results).c_str());

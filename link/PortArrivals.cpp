@@ -1,5 +1,7 @@
 #include "link/PortArrivals.h"
 
+#include "link/DeviceNode.h"
+
 #include <filesystem>
 #include <fnmatch.h>
 
@@ -10,17 +12,36 @@ namespace fs = std::filesystem;
 TPortArrivals::TPortArrivals(std::string pattern, std::string byId)
     : FPattern(std::move(pattern)), FById(std::move(byId)) {}
 
-std::vector<std::string> TPortArrivals::Take(const std::vector<TPortEvent>& events) {
-    std::vector<std::string> taken;
+std::vector<TArrival> TPortArrivals::Take(const std::vector<TPortEvent>& events) {
+    std::vector<TArrival> arrivals;
     for (const TPortEvent& event : events) {
         if (event.Change == pcRemoved) {
             FPlugged.erase(event.Path);
-            std::erase(taken, event.Path);  // came and went in one wake-up: nothing to write to
-        } else if (Matches(event.Path) && FPlugged.insert(event.Path).second) {
-            taken.push_back(event.Path);
+            // Came and went in one wake-up: nothing to write to.
+            std::erase_if(arrivals, [&](const TArrival& a) { return a.Path == event.Path; });
+        } else if (!FPlugged.contains(event.Path) && Matches(event.Path)) {
+            if (auto arrival = Arrive(event.Path)) arrivals.push_back(std::move(*arrival));
         }
     }
-    return taken;
+    return arrivals;
+}
+
+// Nothing when the path has gone already: its removal is on its way.
+std::optional<TArrival> TPortArrivals::Arrive(const std::string& path) {
+    const TDeviceNode node = InspectNode(path);
+    if (node.Kind == nkMissing) return std::nullopt;
+    TPlugged& plugged = FPlugged[path];
+    plugged = {node.Id.Device, node.Id.Inode, false};
+    if (node.Kind != nkSerial) {
+        std::error_code ec;
+        const fs::path target = fs::canonical(path, ec);
+        return TArrival{path, avNotSerial, ec ? path : target.string()};
+    }
+    for (const auto& [other, was] : FPlugged)
+        if (was.Taken && was.Device == node.Id.Device && was.Inode == node.Id.Inode)
+            return TArrival{path, avSameDevice, other};
+    plugged.Taken = true;
+    return TArrival{path, avTaken, {}};
 }
 
 bool TPortArrivals::Matches(const std::string& path) const {

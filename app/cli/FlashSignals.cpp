@@ -1,8 +1,9 @@
-// The stop signals' self-pipe.
+// The stop signals' self-pipe and the outputs whose reader may go away.
 #include "app/cli/FlashSignals.h"
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -20,16 +21,21 @@ void OnStopSignal(int) {
     (void)!write(GPipe[1], &byte, 1);
 }
 
+bool IsPipe(int fd) {
+    struct stat st {};
+    return fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode);
+}
+
 }  // namespace
 
 bool CatchStopSignals() {
+    signal(SIGPIPE, SIG_IGN);
     if (pipe2(GPipe, O_CLOEXEC | O_NONBLOCK) != 0) return false;
     struct sigaction action{};
     action.sa_handler = OnStopSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    for (int stop : {SIGINT, SIGTERM, SIGHUP}) sigaction(stop, &action, nullptr);
     return true;
 }
 
@@ -39,6 +45,13 @@ void DrainStopSignals() {
     char buffer[16];
     while (read(GPipe[0], buffer, sizeof buffer) > 0) {
     }
+}
+
+std::vector<int> PipedOutputs() {
+    std::vector<int> fds;
+    for (int fd : {STDOUT_FILENO, STDERR_FILENO})
+        if (IsPipe(fd)) fds.push_back(fd);
+    return fds;
 }
 
 }  // namespace kv

@@ -15,7 +15,12 @@ TFlashSupervisor::TFlashSupervisor(TFlashScreen& screen) : FScreen(screen) {
     if (StopSignalFd() >= 0)
         FPump.Watch(StopSignalFd(), [this] {
             DrainStopSignals();
-            StopRequested();
+            StopRequested("interrupted");
+        });
+    for (int output : PipedOutputs())
+        FPump.Watch(output, [this, output] {
+            FPump.Unwatch(output);
+            StopRequested(output == STDOUT_FILENO ? "standard output closed" : "standard error closed");
         });
 }
 
@@ -37,7 +42,8 @@ void TFlashSupervisor::Start(const TFlashJob& job) {
 }
 
 std::vector<TFlashResult> TFlashSupervisor::Collect() {
-    for (std::thread& t : FThreads) t.join();
+    for (std::thread& t : FThreads)
+        if (t.joinable()) t.join();
     FThreads.clear();
     StopAsking();
     FScreen.Finish();
@@ -61,18 +67,31 @@ std::vector<TFlashResult> TFlashSupervisor::RunStation(
         // and again, for the rest of the sign-off.
         const std::vector<TPortEvent> events = monitor.ReadEvents();
         if (FStopping) return;
-        for (const std::string& path : arrivals.Take(events)) Start(jobOf(path));
+        for (const TArrival& arrival : arrivals.Take(events)) Arrived(arrival, jobOf);
     });
     FPump.RunUntil([this] { return FStopping && AllEnded(); });
     FPump.Unwatch(monitor.Handle());
     return Collect();
 }
 
-void TFlashSupervisor::StopRequested() {
+void TFlashSupervisor::Arrived(const TArrival& arrival,
+                               const std::function<TFlashJob(const std::string&)>& jobOf) {
+    switch (arrival.Verdict) {
+        case avTaken: Start(jobOf(arrival.Path)); return;
+        case avNotSerial:
+            FScreen.Note(arrival.Path + ": skipped: not a serial device (" + arrival.Other + ")");
+            return;
+        case avSameDevice:
+            FScreen.Note(arrival.Path + ": skipped: the same device as " + arrival.Other);
+            return;
+    }
+}
+
+void TFlashSupervisor::StopRequested(const char* why) {
     if (FStopping) return;
     FStopping = true;
     StopAsking();
-    FScreen.Note("interrupted: signing off (a second signal ends at once)");
+    FScreen.Note(std::string(why) + ": signing off (a second signal ends at once)");
     for (TRunControl& control : FControls) control.Interrupt();
 }
 
@@ -104,6 +123,9 @@ void TFlashSupervisor::RunFinished(size_t port, const TFlashResult& result) {
     FPump.Post([this, port, result] {
         FResults[port] = result;
         ++FFinished;
+        // The run's thread returns right after this hand-over; a station that runs for days
+        // must not keep a stack for every device it has seen.
+        FThreads[port].join();
         if (FStation) FScreen.Line(port, FlashResultLine(result));
     });
 }

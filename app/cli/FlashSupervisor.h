@@ -13,7 +13,8 @@
 //
 // The supervisor's own thread does all the showing: the runs post their events to its pump, so
 // lines never interleave. It asks the terminal's questions one at a time and turns the first
-// SIGINT or SIGTERM into a close request for every run.
+// stop signal, or the reader of standard output or error going away (app/cli/FlashSignals.h),
+// into a close request for every run. A run's thread is joined as soon as the run has ended.
 //
 // Two ways to run: a fixed list of ports (Run), or station mode (RunStation), where a job is
 // started for every device the port monitor brings, until the stop signal.
@@ -44,7 +45,8 @@ public:
     std::vector<TFlashResult> Run(const std::vector<TFlashJob>& jobs);
 
     // Station mode: every device that arrives is updated as jobOf(path) says; each result is
-    // told as a line when it comes. Ends after the stop signal, once every run has ended.
+    // told as a line when it comes, and so is each device passed over (no serial device, or one
+    // being updated under another path). Ends after the stop signal, once every run has ended.
     std::vector<TFlashResult> RunStation(TPortMonitor& monitor, TPortArrivals& arrivals,
                                          const std::function<TFlashJob(const std::string&)>& jobOf);
 
@@ -60,7 +62,8 @@ private:
     void Start(const TFlashJob& job);
     bool AllEnded() const { return FFinished == FJobs.size(); }
     std::vector<TFlashResult> Collect();
-    void StopRequested();
+    void Arrived(const TArrival& arrival, const std::function<TFlashJob(const std::string&)>& jobOf);
+    void StopRequested(const char* why);
     void AskNext();
     void ReadInput();
     void TakeAnswer();
@@ -71,7 +74,7 @@ private:
     // Grow only on this thread; a run reads its own job and control through stable pointers.
     std::deque<TFlashJob> FJobs;
     std::deque<TRunControl> FControls;
-    std::vector<std::thread> FThreads;
+    std::vector<std::thread> FThreads;  // by port; joined when its run has ended
     std::vector<std::optional<TFlashResult>> FResults;
     size_t FFinished = 0;
     bool FStopping = false;

@@ -1,5 +1,6 @@
-// Which devices a station takes: once per plug, and only those the pattern names by path, node
-// or by-id link. Devices are links to pseudo-terminals in a temporary folder.
+// Which devices a station takes: once per plug, only those the pattern names by path, node or
+// by-id link, only serial ones, and each device once however many paths lead to it. Devices are
+// links to pseudo-terminals in a temporary folder.
 #include "link/PortArrivals.h"
 #include "tests/support/FakeSerialTree.h"
 
@@ -13,6 +14,13 @@ namespace fs = std::filesystem;
 namespace {
 
 using Paths = std::vector<std::string>;
+
+Paths Taken(const std::vector<TArrival>& arrivals) {
+    Paths paths;
+    for (const TArrival& a : arrivals)
+        if (a.Verdict == avTaken) paths.push_back(a.Path);
+    return paths;
+}
 
 class TPortArrivalsTest : public ::testing::Test {
 protected:
@@ -29,9 +37,9 @@ protected:
     const std::string ById = Temp.File("by-id");
     const std::string Ftdi = Temp.File("ttyUSB0");
     const std::string Other = Temp.File("ttyACM0");
+    test::TPty FFtdi;
 
 private:
-    test::TPty FFtdi;
     test::TPty FOther;
 };
 
@@ -39,11 +47,11 @@ private:
 
 TEST_F(TPortArrivalsTest, EachDeviceIsTakenOncePerPlug) {
     TPortArrivals arrivals({}, ById);
-    EXPECT_EQ(arrivals.Take({{pcAdded, Ftdi}, {pcAdded, Other}}), (Paths{Ftdi, Other}));
-    EXPECT_EQ(arrivals.Take({{pcAdded, Ftdi}}), Paths{}) << "still plugged in";
-    EXPECT_EQ(arrivals.Take({{pcRemoved, Ftdi}}), Paths{});
-    EXPECT_EQ(arrivals.Take({{pcAdded, Ftdi}}), Paths{Ftdi}) << "plugged in again";
-    EXPECT_EQ(arrivals.Take({{pcRemoved, Other}, {pcAdded, Other}, {pcRemoved, Other}}), Paths{})
+    EXPECT_EQ(Taken(arrivals.Take({{pcAdded, Ftdi}, {pcAdded, Other}})), (Paths{Ftdi, Other}));
+    EXPECT_EQ(Taken(arrivals.Take({{pcAdded, Ftdi}})), Paths{}) << "still plugged in";
+    EXPECT_EQ(Taken(arrivals.Take({{pcRemoved, Ftdi}})), Paths{});
+    EXPECT_EQ(Taken(arrivals.Take({{pcAdded, Ftdi}})), Paths{Ftdi}) << "plugged in again";
+    EXPECT_EQ(Taken(arrivals.Take({{pcRemoved, Other}, {pcAdded, Other}, {pcRemoved, Other}})), Paths{})
         << "came and went before it could be taken";
 }
 
@@ -63,7 +71,41 @@ TEST_F(TPortArrivalsTest, ThePatternNamesDevicesByPathNodeOrByIdLink) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         TPortArrivals arrivals(c.Pattern, ById);
-        EXPECT_EQ(arrivals.Take({{pcAdded, Ftdi}, {pcAdded, Other}}), c.Taken);
+        EXPECT_EQ(Taken(arrivals.Take({{pcAdded, Ftdi}, {pcAdded, Other}})), c.Taken);
     }
     EXPECT_FALSE(TPortArrivals("usb-*", ById).Matches(Temp.File("gone")));
+}
+
+TEST_F(TPortArrivalsTest, OnlySerialDevicesAndEachDeviceOnceWhateverLeadsToIt) {
+    const std::string second = ById + "/usb-FTDI_FT232R_A1-if00-port0";
+    const struct {
+        const char* Name;
+        std::string Path;
+        TArrivalVerdict Verdict;
+        std::string Other;
+    } cases[] = {
+        {.Name = "serial", .Path = Ftdi, .Verdict = avTaken, .Other = ""},
+        {.Name = "a second link", .Path = second, .Verdict = avSameDevice, .Other = Ftdi},
+        {.Name = "the node", .Path = FFtdi.Path, .Verdict = avSameDevice, .Other = Ftdi},
+        {.Name = "null", .Path = Temp.File("null"), .Verdict = avNotSerial, .Other = "/dev/null"},
+        {.Name = "zero", .Path = Temp.File("zero"), .Verdict = avNotSerial, .Other = "/dev/zero"},
+        {.Name = "multiplexer", .Path = Temp.File("ptmx"), .Verdict = avNotSerial,
+         .Other = fs::canonical("/dev/ptmx").string()},  // a link to pts/ptmx on some systems
+        {.Name = "terminal", .Path = Temp.File("tty"), .Verdict = avNotSerial, .Other = "/dev/tty"},
+        {.Name = "a file", .Path = Temp.File("file"), .Verdict = avNotSerial, .Other = Temp.File("file")},
+    };
+    for (const char* node : {"null", "zero", "ptmx", "tty"})
+        fs::create_symlink(std::string("/dev/") + node, Temp.File(node));
+    Temp.Write("file", "");
+    TPortArrivals arrivals({}, ById);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(arrivals.Take({{pcAdded, c.Path}}),
+                  (std::vector<TArrival>{{.Path = c.Path, .Verdict = c.Verdict, .Other = c.Other}}));
+    }
+    EXPECT_EQ(arrivals.Take({{pcAdded, second}}), std::vector<TArrival>{}) << "told once";
+    EXPECT_EQ(arrivals.Take({{pcRemoved, Ftdi}, {pcRemoved, second}, {pcAdded, second}}),
+              (std::vector<TArrival>{{.Path = second, .Verdict = avTaken, .Other = ""}}))
+        << "taken under the path that is left";
+    EXPECT_EQ(arrivals.Take({{pcAdded, Temp.File("gone")}}), std::vector<TArrival>{});
 }

@@ -81,6 +81,13 @@ public:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
+    // Stops reading the child's standard output (0) or error (1): its writes then fail as into
+    // a pipe whose reader has gone.
+    void CloseOutput(int which) {
+        if (FFds[which] >= 0) close(FFds[which]);
+        FFds[which] = -1;
+    }
+
     void Signal(int signal) const {
         if (FPid > 0) kill(FPid, signal);
     }
