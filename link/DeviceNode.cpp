@@ -13,6 +13,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Numbers fixed by the kernel for every system.
+constexpr unsigned cMemoryMajor = 1;          // /dev/null, /dev/zero, /dev/full, /dev/random...
 constexpr unsigned cVirtualConsoleMajor = 4;  // tty0..tty63 on minors below 64
 constexpr unsigned cFirstSerialOnMajor4 = 64; // ttyS0 and on
 constexpr unsigned cTtyAuxMajor = 5;          // /dev/tty, /dev/console, /dev/ptmx
@@ -21,10 +22,13 @@ constexpr unsigned cPtySlaveLastMajor = 143;
 // A character device's identity carries this in place of an inode number.
 constexpr uint64_t cCharDevice = UINT64_MAX;
 
+// Without the kernel's table (no sysfs in a bare container) every character device that is no
+// memory device counts, as the folder a station watches is the operator's choice.
 bool InTtyClass(unsigned devMajor, unsigned devMinor, const std::string& sysCharFolder) {
+    std::error_code ec;
+    if (!fs::is_directory(sysCharFolder, ec)) return devMajor != cMemoryMajor;
     const fs::path entry = fs::path(sysCharFolder) /
                            (std::to_string(devMajor) + ':' + std::to_string(devMinor)) / "subsystem";
-    std::error_code ec;
     const fs::path cls = fs::read_symlink(entry, ec);
     return !ec && cls.filename() == "tty";
 }

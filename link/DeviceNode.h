@@ -6,7 +6,9 @@
 // - whether it is a serial device: a terminal device of the kernel's tty class, or the slave of a
 //   pseudo-terminal (the device simulator's port). Not serial: anything that is no character
 //   device, memory devices such as /dev/null and /dev/zero, the pty multiplexer /dev/ptmx, the
-//   controlling terminal /dev/tty, the console and the virtual consoles.
+//   controlling terminal /dev/tty, the console and the virtual consoles. Where the kernel's
+//   table of devices (sysfs) is missing, every character device but the memory devices and
+//   those above counts as serial.
 //
 // Pure queries of the file system, any thread.
 
