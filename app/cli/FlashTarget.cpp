@@ -3,6 +3,7 @@
 
 #include "app/engine/Catalogue.h"
 #include "link/ComFriendlyName.h"
+#include "platform/PrintableText.h"
 
 #include <charconv>
 
@@ -118,7 +119,8 @@ std::string PortList(TPortMap& map) {
         for (const TDevice& d : devices)
             if (d.FriendlyName.ends_with(suffix)) name = d.FriendlyName;
         if (name.empty()) continue;  // mapped, but not present now
-        list += TPortMap::PortName(number) + '\t' + path + '\t' + name + '\n';
+        // A device's name comes from its own descriptors: whatever it holds stays on its line.
+        list += TPortMap::PortName(number) + '\t' + PrintableName(path) + '\t' + PrintableName(name) + '\n';
     }
     return list;
 }
