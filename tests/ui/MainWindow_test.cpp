@@ -317,6 +317,8 @@ struct TNoPortCase {
     bool Follows;
 };
 
+void PrintTo(const TNoPortCase& c, std::ostream* out) { *out << c.Name; }
+
 class MainWindowWithoutPort : public TMainWindowTest,
                               public ::testing::WithParamInterface<TNoPortCase> {
 protected:
