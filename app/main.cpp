@@ -116,7 +116,8 @@ int main(int argc, char** argv) {
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &window,
                      [&window](QSessionManager&) { window.CloseWindow(); });
 
-    // A port list that does not follow the adapter is still a port list.
+    // A port list that does not follow the adapter is still a port list, but then a machine
+    // without a serial port cannot wait for one. Before the first show, which asks.
     std::string monitorError;
     if (!ports.Follow([&life] { life.PortsChanged(); }, monitorError))
         std::cerr << "kalvera-update: the port list will not follow devices: " << monitorError

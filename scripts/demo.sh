@@ -5,7 +5,7 @@
 # port, the model "Тарис-ИС-1" and the file family06-format2-v2.10.dat chosen.
 # Press "Записать", then "Обновить". The demo ends when the window is closed.
 #
-#   scripts/demo.sh
+#   scripts/demo.sh [kalvera-update's options]
 # KV_BUILD=FOLDER uses the programs of that build folder instead of building the release;
 # KV_DEMO_DIR=FOLDER keeps the demo's files there (default build/demo).
 set -euo pipefail
@@ -46,7 +46,7 @@ INI
 
 export KALVERA_UPDATE_INI=$demo/kalvera-update.ini XDG_RUNTIME_DIR=$demo
 [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] || export QT_QPA_PLATFORM=offscreen
-"$build/app/kalvera-update" &
+"$build/app/kalvera-update" "$@" &
 app=$!
 echo $app >"$demo/kalvera-update.pid"
 

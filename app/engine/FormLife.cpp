@@ -78,19 +78,22 @@ void TFormLife::FormShow() {
     auto& controls = FEngine.Controls();
     FEngine.FillBaudList(controls.TreeTag);
     FEngine.SelectFamily();
-    auto& ports = Ports();
-    if (!ports.Items.empty()) {
-        if (ports.Tag < 0 || ports.Tag >= static_cast<int>(ports.Items.size()) ||
-            ports.Items[ports.Tag].empty())
-            ports.Tag = 0;
-        ports.ItemIndex = ports.Tag;
-        ports.Text = ports.Items[ports.Tag];
-        FEngine.PortCOM().SetDeviceNumber(SelectedPortNumber());
-    }
+    ChooseListedPort();
     controls.WriteButton.Enabled = !controls.FileNameEdit.empty();
     controls.BaudrateComboBox.ItemIndex = controls.BaudrateComboBox.Tag;
     FEngine.SelectBaudIndex();
     FEngine.ControlsChanged();
+}
+
+void TFormLife::ChooseListedPort() {
+    auto& ports = Ports();
+    if (ports.Items.empty()) return;
+    if (ports.Tag < 0 || ports.Tag >= static_cast<int>(ports.Items.size()) ||
+        ports.Items[ports.Tag].empty())
+        ports.Tag = 0;
+    ports.ItemIndex = ports.Tag;
+    ports.Text = ports.Items[ports.Tag];
+    FEngine.PortCOM().SetDeviceNumber(SelectedPortNumber());
 }
 
 std::vector<std::string> TFormLife::PortItems() {
@@ -113,7 +116,9 @@ std::vector<std::string> TFormLife::PortItems() {
 
 bool TFormLife::FillPortList() {
     auto items = PortItems();
-    if (items.empty()) {
+    // A machine without a serial port until the adapter is plugged in: the window waits for it.
+    FAwaitingPort = items.empty() && FDiscovery.Follows && FDiscovery.Follows();
+    if (items.empty() && !FAwaitingPort) {
         ShowMessageBox("В системе нет свободных портов.", mbkError);
         FView.CloseWindow();
         return false;
@@ -152,6 +157,10 @@ void TFormLife::FollowPorts() {
     combo.Tag = found == combo.Items.end() ? -1 : int(found - combo.Items.begin());
     combo.ItemIndex = combo.Tag;
     if (found != combo.Items.end()) combo.Text = *found;
+    if (FAwaitingPort && !combo.Items.empty()) {
+        FAwaitingPort = false;
+        ChooseListedPort();
+    }
     FEngine.ControlsChanged();
 }
 

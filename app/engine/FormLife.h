@@ -7,9 +7,11 @@
 // The list follows serial devices that come and go (PortsChanged, from the port monitor) while
 // the window is idle: the chosen port stays chosen while its number is listed, even when its
 // item reads differently; a chosen port that is gone stays shown, unchosen, and is chosen again
-// when it comes back under its number; an empty list says nothing (the box and the end of the
-// program belong to the first show only). Under a run the list does not change; it catches up
-// when the run has wound up (the engine's state back to usIdle).
+// when it comes back under its number; an empty list says nothing. A first show without any port
+// ends the program after a box, unless the system announces ports as they come
+// (TPortDiscovery::Follows): then the window opens with the list empty and waits (AwaitsFirstPort),
+// and the first ports that come are chosen from as at the first show. Under a run the list does
+// not change; it catches up when the run has wound up (the engine's state back to usIdle).
 //
 // Port items read "(COM<n>) friendly name", or "(COM<n>)" when no device names the port. Port
 // names that are not COM<n> with n in 1..255 are left out of the list: no port number could
@@ -35,6 +37,8 @@ namespace kv {
 struct TPortDiscovery {
     std::function<std::vector<std::string>()> PortNames;      // "COM1", "COM3", ...
     std::function<std::vector<std::string>()> FriendlyNames;  // of the present devices
+    // True when a port monitor runs, i.e. new ports reach PortsChanged; null counts as false.
+    std::function<bool()> Follows;
 };
 
 // The number in an item text "(COM<n>)...", -1 when the text has not that form.
@@ -52,8 +56,11 @@ public:
     std::string FormDestroy();
 
     // Rebuilds the port items; false (after the error box and a close request) when the system
-    // has no serial port.
+    // has no serial port and the list cannot follow devices.
     bool FillPortList();
+    // The first show found no port and the list follows devices: no port has come since. The
+    // window tells the operator to plug the adapter in while this holds.
+    bool AwaitsFirstPort() const { return FAwaitingPort; }
     // The number of the chosen port item; 0 when there is none or it has no number.
     uint8_t SelectedPortNumber();
     // The operator (or a remote command) chose port item index.
@@ -68,6 +75,9 @@ private:
     // The items for the ports present, by number; empty when there is none.
     std::vector<std::string> PortItems();
     void FollowPorts();
+    // The port at CommComboBox.Tag when it is listed, else the first; the port component gets
+    // its number. Nothing when the list is empty.
+    void ChooseListedPort();
 
     TUpdateEngine& FEngine;
     TMainView& FView;
@@ -75,6 +85,7 @@ private:
     TPortDiscovery FDiscovery;
     bool FListed = false;      // the first show found ports
     bool FPortsStale = false;  // devices came or went under a run
+    bool FAwaitingPort = false;
     TEngineSubscription FRunWatch;
 };
 

@@ -18,6 +18,10 @@ namespace {
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
+constexpr const char* kNoPortYet =
+    "В системе нет свободных портов.\n"
+    "Подключите адаптер: его порт появится в списке.";
+
 QComboBox* MakeCombo(QWidget* parent, const QString& name, int left, int top, int width) {
     auto* combo = new QComboBox(parent);
     combo->setObjectName(name);
@@ -136,6 +140,12 @@ void TMainClientArea::BuildPanel(const std::vector<TCatalogueNode>& nodes) {
                      QStringLiteral("Версия программы устройства:"), 21, 377);
     FORPUVerLabel = new TRaisedLabel(panel, QStringLiteral("ORPUVerLabel"), QStringLiteral("0.00"),
                                      224, 378, Qt::AlignRight);
+    // Where the run's progress and decision show; made first, so they would cover it.
+    FPortNotice = new QLabel(QString::fromUtf8(kNoPortYet), panel);
+    FPortNotice->setObjectName(QStringLiteral("PortNotice"));
+    FPortNotice->setGeometry(11, 400, 338, 32);
+    FPortNotice->setAlignment(Qt::AlignCenter);
+    FPortNotice->hide();
     FProgressBar = new TPercentBar(panel, QStringLiteral("ProgressBar"), QRect(11, 403, 338, 26));
     FProgressBar->hide();
     FMessLabel = new TBlinkLabel(panel, QStringLiteral("MessLabel"), QRect(51, 406, 282, 16));
@@ -230,6 +240,8 @@ void TMainClientArea::ShowControls(const TMainControls& c) {
     if (Changed(was.CancelButton, c.CancelButton, all)) ShowButton(FCancelButton, c.CancelButton);
     if (Changed(was.ExitButton, c.ExitButton, all)) ShowButton(FExitButton, c.ExitButton);
 }
+
+void TMainClientArea::ShowPortNotice(bool shown) { FPortNotice->setVisible(shown); }
 
 void TMainClientArea::ShowTreeSelection(int node) {
     if (node >= 0 && node < static_cast<int>(FTreeItems.size())) {

@@ -14,6 +14,7 @@
 #include "app/engine/MainControls.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QTreeWidget>
 #include <QWidget>
 
@@ -39,6 +40,9 @@ public:
     ~TMainClientArea() override;
 
     void ShowControls(const TMainControls& controls);
+    // The line under the versions that says no serial port is present yet and that plugging the
+    // adapter in adds it. Hidden at first.
+    void ShowPortNotice(bool shown);
 
     // Operator events.
     std::function<void()> OnWriteClick;
@@ -67,6 +71,7 @@ private:
     TButtonEdit* FFileNameEdit;
     TRaisedLabel* FFileVerLabel;
     TRaisedLabel* FORPUVerLabel;
+    QLabel* FPortNotice;
     TPercentBar* FProgressBar;
     TBlinkLabel* FMessLabel;
     QTreeWidget* FTreeVDevice;

@@ -113,6 +113,7 @@ void TFrm_KRUpdate::ConnectOperatorEvents() {
 
 void TFrm_KRUpdate::ControlsChanged() {
     if (FEngine) FClientArea->ShowControls(FEngine->Controls());
+    if (FLife) FClientArea->ShowPortNotice(FLife->AwaitsFirstPort());
 }
 
 bool TFrm_KRUpdate::IsWindowActive() { return FChoosingFile || isActiveWindow(); }

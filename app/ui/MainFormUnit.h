@@ -7,12 +7,14 @@
 // hosts it.
 //
 // It is the engine's TMainView: ControlsChanged shows the engine's TMainControls without raising
-// the widgets' change events; operator events go to the engine's handlers and to the life cycle
-// (TFormLife). A file chosen in the window itself (the "..." dialog, a drop) counts as chosen in
-// the active window, so its refusal is always shown. A ".dat" file dropped on the window while
-// no run is on is taken exactly as if chosen through "..."; other drops are refused. A close, from the close button, the system
-// menu, Alt+F4, a signal or the session's end, asks the engine's KRFormCloseQuery; a refused
-// close comes back by itself after the run's sign-off.
+// the widgets' change events, and the notice of a machine without a serial port while the life
+// cycle awaits the first one (TFormLife::AwaitsFirstPort); operator events go to the engine's
+// handlers and to the life cycle (TFormLife). A file chosen in the window itself (the "..." dialog,
+// a drop) counts as chosen in the active window, so its refusal is always shown. A ".dat" file
+// dropped on the window while no run is on is taken exactly as if chosen through "..."; other drops
+// are refused. A close, from the close button, the system menu, Alt+F4, a signal or the session's
+// end, asks the engine's KRFormCloseQuery; a refused close comes back by itself after the run's
+// sign-off.
 //
 // Placed centred on the screen with its caption on the screen (WindowPlace), and brought back
 // onto it when the screen changes under it. The look (rounded or

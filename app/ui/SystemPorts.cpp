@@ -23,6 +23,7 @@ TPortDiscovery TSystemPorts::Discovery() {
         for (const auto& device : devices) names.push_back(device.FriendlyName);
         return names;
     };
+    discovery.Follows = [this] { return FMonitor != nullptr; };
     return discovery;
 }
 

@@ -6,7 +6,8 @@
 //
 // Follow watches the port monitor (link/PortMonitor.h) through a QSocketNotifier: the event
 // loop wakes only when devices come or go. The monitor is the system's (udev, or inotify on
-// /dev) for the system's folders, and inotify on paths.Dev for another tree (tests).
+// /dev) for the system's folders, and inotify on paths.Dev for another tree (tests). The
+// discovery's Follows says whether Follow has set one up.
 //
 // Threading: UI thread only.
 

@@ -96,6 +96,7 @@ protected:
         TPortDiscovery discovery;
         discovery.PortNames = [this] { return PortNames; };
         discovery.FriendlyNames = [this] { return FriendlyNames; };
+        discovery.Follows = [this] { return PortsFollowed; };
         Life = std::make_unique<TFormLife>(*Engine, View, *Ini, discovery);
     }
 
@@ -112,6 +113,7 @@ protected:
     std::string IniPath;
     std::vector<std::string> PortNames{"COM1", "COM3"};
     std::vector<std::string> FriendlyNames{"USB Serial Port (COM3)"};
+    bool PortsFollowed = false;  // a port monitor runs
     std::vector<std::string> Boxes;
     TVirtualPump Pump;
     TRecordingPort Port;

@@ -125,6 +125,62 @@ TEST_F(TFormLifeTest, NoSerialPortSaysSoClosesTheWindowAndStillWritesSettings) {
     EXPECT_EQ(back.Port, "(COM2)");
 }
 
+// A laptop has no serial port until the adapter is plugged in. With a monitor the list waits for
+// it: no box, no close; the first ports that come are chosen from as at the first show.
+TEST_F(TFormLifeTest, WithoutAPortAFollowingListWaitsAndChoosesFromTheFirstPortsThatCome) {
+    const struct {
+        const char* Name;
+        std::string StoredPort;
+        Strings Come;
+        std::string Chosen;
+        uint8_t Number;
+    } cases[] = {
+        {.Name = "nothing stored: the first",
+         .StoredPort = "",
+         .Come = {"COM34", "COM33"},
+         .Chosen = "(COM33)",
+         .Number = 33},
+        {.Name = "the stored port among them",
+         .StoredPort = "(COM34) FT232R /dev/ttyUSB1",
+         .Come = {"COM33", "COM34"},
+         .Chosen = "(COM34)",
+         .Number = 34},
+        {.Name = "the stored port not among them: the first",
+         .StoredPort = "(COM3) USB Serial Port",
+         .Come = {"COM34"},
+         .Chosen = "(COM34)",
+         .Number = 34},
+    };
+    PortsFollowed = true;
+    FriendlyNames.clear();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Life.reset();
+        Boxes.clear();
+        Port.SetDeviceNumber(0);
+        WriteIni(c.StoredPort.empty() ? "" : "[УСТРОЙСТВО]\nПорт=" + c.StoredPort + "\n");
+        PortNames.clear();
+        CreateAndShow();
+        const auto& ports = Controls().CommComboBox;
+        EXPECT_TRUE(ports.Items.empty());
+        EXPECT_TRUE(Life->AwaitsFirstPort());
+
+        PortNames = c.Come;
+        Life->PortsChanged();
+        EXPECT_FALSE(Life->AwaitsFirstPort());
+        EXPECT_EQ(ports.Text, c.Chosen);
+        EXPECT_EQ(ports.ItemIndex, ports.Tag);
+        EXPECT_EQ(ports.Items.at(size_t(ports.ItemIndex)), c.Chosen);
+        EXPECT_EQ(Port.DeviceNumber(), c.Number);
+
+        PortNames.clear();
+        Life->PortsChanged();
+        EXPECT_FALSE(Life->AwaitsFirstPort()) << "only the start waits; a later empty list says nothing";
+        EXPECT_TRUE(Boxes.empty());
+        EXPECT_EQ(View.CloseRequests, 0);
+    }
+}
+
 TEST_F(TFormLifeTest, PortNumberFollowsTheChosenItem) {
     CreateAndShow();
     Life->CommComboBoxChange(1);

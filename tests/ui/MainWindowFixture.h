@@ -24,6 +24,7 @@ protected:
         TPortDiscovery discovery;
         discovery.PortNames = [this] { return PortNames; };
         discovery.FriendlyNames = [this] { return FriendlyNames; };
+        discovery.Follows = [this] { return PortsFollowed; };
         Life = std::make_unique<TFormLife>(*Engine, *Window, *Ini, discovery);
         Window->Attach(*Engine, *Life);
         Life->FormCreate();

@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QDropEvent>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
@@ -307,6 +308,62 @@ TEST_F(MainWindowTest, OperatorChoicesReachTheEngine) {
     Find<QComboBox>("BaudrateComboBox")->activated(3);
     EXPECT_EQ(Engine->BaudIndex(), cbr19200);
 }
+
+// A machine without a serial port. Where new ports are announced the window opens with the list
+// empty and a line in it that says how the port comes; the first one fills the list, is chosen
+// and takes the line away. Where they cannot be, the box, and the window closes.
+struct TNoPortCase {
+    const char* Name;
+    bool Follows;
+};
+
+void PrintTo(const TNoPortCase& c, std::ostream* out) { *out << c.Name; }
+
+class MainWindowWithoutPort : public TMainWindowTest,
+                              public ::testing::WithParamInterface<TNoPortCase> {
+protected:
+    void SetUp() override {
+        PortNames.clear();
+        FriendlyNames.clear();
+        PortsFollowed = GetParam().Follows;
+        TMainWindowTest::SetUp();
+        QCoreApplication::processEvents();  // a close request is queued
+    }
+};
+
+TEST_P(MainWindowWithoutPort, SaysSoInTheWindowOrEndsAsBefore) {
+    auto* notice = Find<QLabel>("PortNotice");
+    auto* ports = Find<QComboBox>("CommComboBox");
+    ASSERT_TRUE(notice && ports);
+    if (!GetParam().Follows) {
+        EXPECT_EQ(Boxes, (std::vector<std::string>{"В системе нет свободных портов."}));
+        EXPECT_FALSE(Window->isVisible());
+        EXPECT_TRUE(notice->isHidden());
+        return;
+    }
+    EXPECT_TRUE(Boxes.empty());
+    ASSERT_TRUE(Window->isVisible());
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->text(), QString("В системе нет свободных портов.\n"
+                                      "Подключите адаптер: его порт появится в списке."));
+    const QRect room = notice->contentsRect();
+    EXPECT_TRUE(room.contains(
+        notice->fontMetrics().boundingRect(room, int(notice->alignment()), notice->text())))
+        << "the text fits";
+    EXPECT_EQ(ports->count(), 0);
+
+    PortNames = {"COM33"};
+    FriendlyNames = {"FT232R USB UART (FTDI) /dev/ttyUSB0 (COM33)"};
+    Life->PortsChanged();
+    EXPECT_EQ(ports->currentText(), QString("(COM33) FT232R USB UART (FTDI) /dev/ttyUSB0"));
+    EXPECT_EQ(Port.DeviceNumber(), 33);
+    EXPECT_TRUE(notice->isHidden());
+}
+
+INSTANTIATE_TEST_SUITE_P(, MainWindowWithoutPort,
+                         ::testing::Values(TNoPortCase{"MonitorRuns", true},
+                                           TNoPortCase{"NoMonitor", false}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace
 }  // namespace kv::test

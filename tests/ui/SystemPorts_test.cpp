@@ -41,22 +41,25 @@ protected:
         TFormLifeTest::TearDown();
     }
 
-    // The window's life cycle over the fake tree's ports, following its device folder.
-    void Start() {
+    // The window's life cycle over the fake tree's ports, following its device folder (unless
+    // told not to) from before the first show, as the program does.
+    void Start(bool follow = true) {
         Ini = std::make_unique<TIniFile>(IniPath);
         Ports = std::make_unique<TSystemPorts>(*Ini, Tree.Paths);
         Engine = std::make_unique<TUpdateEngine>(Pump, Port, View);
         Life = std::make_unique<TFormLife>(*Engine, View, *Ini, Ports->Discovery());
+        std::string error;
+        if (follow) {
+            ASSERT_TRUE(Ports->Follow(
+                [this] {
+                    Life->PortsChanged();
+                    if (FChanged) FChanged();
+                },
+                error))
+                << error;
+        }
         Life->FormCreate();
         Life->FormShow();
-        std::string error;
-        ASSERT_TRUE(Ports->Follow(
-            [this] {
-                Life->PortsChanged();
-                if (FChanged) FChanged();
-            },
-            error))
-            << error;
     }
 
     std::string Item(const std::string& model, const std::string& name, int number) const {
@@ -96,6 +99,38 @@ TEST_F(TSystemPortsTest, ListGainsAndLosesADeviceAsItsNodeComesAndGoes) {
     EXPECT_EQ(list.ItemIndex, 0);
     EXPECT_EQ(Port.DeviceNumber(), 33);
     EXPECT_TRUE(Boxes.empty());
+}
+
+// A laptop without a serial port: with the monitor running the list waits for the adapter and
+// takes it when it is plugged in; without one the program ends after its box, as before.
+TEST_F(TSystemPortsTest, WithoutAPortTheListWaitsForTheAdapterOnlyWhileItIsFollowed) {
+    const struct {
+        const char* Name;
+        bool Follow;
+    } cases[] = {{.Name = "no monitor", .Follow = false}, {.Name = "monitor runs", .Follow = true}};
+    Tree.Unplug("ttyKV0", "usb-FTDI-A1-if00-port0");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Life.reset();
+        Ports.reset();
+        Boxes.clear();
+        ASSERT_NO_FATAL_FAILURE(Start(c.Follow));
+        if (!c.Follow) {
+            EXPECT_EQ(Boxes, (std::vector<std::string>{"В системе нет свободных портов."}));
+            EXPECT_EQ(View.CloseRequests, 1);
+            continue;
+        }
+        EXPECT_TRUE(Boxes.empty());
+        EXPECT_TRUE(Life->AwaitsFirstPort());
+        Tree.AddUsb("ttyKV3", "1-3", "FT232R USB UART", "FTDI", "");
+        ASSERT_TRUE(WaitForChange());
+        const auto& list = Controls().CommComboBox;
+        const std::string ftdi = Item("FT232R USB UART (FTDI)", "ttyKV3", 33);
+        EXPECT_EQ(list.Items, (std::vector<std::string>{ftdi}));
+        EXPECT_EQ(list.Text, ftdi);
+        EXPECT_EQ(Port.DeviceNumber(), 33);
+        EXPECT_FALSE(Life->AwaitsFirstPort());
+    }
 }
 
 }  // namespace
