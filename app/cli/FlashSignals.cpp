@@ -21,9 +21,10 @@ void OnStopSignal(int) {
     (void)!write(GPipe[1], &byte, 1);
 }
 
-bool IsPipe(int fd) {
+// Open for writing only: one open for reading too would wake the pump with every byte in it.
+bool IsPipeOut(int fd) {
     struct stat st {};
-    return fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode);
+    return fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode) && (fcntl(fd, F_GETFL) & O_ACCMODE) == O_WRONLY;
 }
 
 }  // namespace
@@ -50,7 +51,7 @@ void DrainStopSignals() {
 std::vector<int> PipedOutputs() {
     std::vector<int> fds;
     for (int fd : {STDOUT_FILENO, STDERR_FILENO})
-        if (IsPipe(fd)) fds.push_back(fd);
+        if (IsPipeOut(fd)) fds.push_back(fd);
     return fds;
 }
 
