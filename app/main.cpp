@@ -102,19 +102,27 @@ int main(int argc, char** argv) {
 
     kv::TRemoteControl remote(engine, life);
     kv::TRemoteServer server([&remote](const kv::TRemoteRequest& r) { return remote.WMCopyData(r); });
+    // A box a command raises (a refused file) waits until the sender has its answer.
+    server.OnAnswering = [&boxes] { boxes.Hold(); };
+    server.OnAnswered = [&boxes] { boxes.Release(); };
     ListenForRemoteControl(server);
     if (server.Path().empty() && kv::AnotherInstanceListens(kv::RemoteSocketPath()))
         window.RemoteControlHeldElsewhere();
 
-    // Signals and the session's end ask the window to close, as the operator would. A box or
-    // dialog on the screen is dismissed first, or the request would wait for a person.
+    // Signals and the session's end ask the window to close, as the operator would. The boxes
+    // and dialogs on the screen are dismissed first, or the request would wait for a person.
     kv::TSignalBridge signalBridge;
-    signalBridge.OnSignal = [&window](int) {
-        if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+    bool ending = false;
+    signalBridge.OnSignal = [&window, &ending](int) {
+        ending = true;
+        kv::CloseModalWidgets();
         window.CloseWindow();
     };
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &window,
-                     [&window](QSessionManager&) { window.CloseWindow(); });
+                     [&window, &ending](QSessionManager&) {
+                         ending = true;
+                         window.CloseWindow();
+                     });
 
     // A port list that does not follow the adapter is still a port list, but then a machine
     // without a serial port cannot wait for one. Before the first show, which asks.
@@ -126,7 +134,13 @@ int main(int argc, char** argv) {
     life.FormCreate();
     window.show();
     if (const std::string problem = kv::SettingsReadProblem(settings); !problem.empty())
-        QTimer::singleShot(0, &window, [&window, problem] {
+        QTimer::singleShot(0, &window, [&window, &ending, problem] {
+            // Asked to end under an earlier box ("no serial port"): the terminal is told, and
+            // no second box waits for a person.
+            if (ending) {
+                std::cerr << "kalvera-update: " << problem << '\n';
+                return;
+            }
             kv::ShowSettingsProblem(&window, problem);
             // Closed meanwhile (a signal): the loop missed the last window's close under the box.
             if (!window.isVisible()) QCoreApplication::quit();
@@ -134,9 +148,7 @@ int main(int argc, char** argv) {
     app.exec();
 
     // The window is gone: a signal now only dismisses the box below.
-    signalBridge.OnSignal = [](int) {
-        if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
-    };
+    signalBridge.OnSignal = [](int) { kv::CloseModalWidgets(); };
     if (const std::string error = life.FormDestroy(); !error.empty())
         kv::ShowSettingsProblem(nullptr, error);
     kv::SetMessageBoxHook({});

@@ -12,6 +12,7 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace kv {
 
@@ -67,16 +68,27 @@ TTtyDevice::~TTtyDevice() { Close(); }
 
 TPortError TTtyDevice::Open(const std::string& path, termios& found) {
     Close();
+    FHolder = {};
+    // The lock comes first: opening a line can already disturb it (DTR rises).
+    if (const auto lock = FLockFile.Take(path)) {
+        FHolder = {lock->Pid, lock->Pid ? CommandOf(lock->Pid) : std::string(), lock->LockFile};
+        return {deBusy, 0, {}};
+    }
     const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return Failure(errno);
-    struct stat st {};
     TPortError error{deNone, 0, {}};
-    if (fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode) || tcgetattr(fd, &found) != 0)
+    struct stat st {};
+    if (fd < 0)
+        error = errno == EBUSY ? Busy(NodeOpener(path)) : Failure(errno);
+    else if (fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode) || tcgetattr(fd, &found) != 0)
         error = {deNotTty, ENOTTY, {}};
-    else if (flock(fd, LOCK_EX | LOCK_NB) != 0 || ioctl(fd, TIOCEXCL) != 0)
-        error = Failure(errno);
+    else
+        error = Claim(fd, path);
     if (error.Code != deNone) {
-        close(fd);
+        if (fd >= 0) {
+            if (std::exchange(FExclusiveOurs, false)) ioctl(fd, TIOCNXCL);
+            close(fd);
+        }
+        FLockFile.Release();
         return error;
     }
     FFd = fd;
@@ -85,11 +97,29 @@ TPortError TTtyDevice::Open(const std::string& path, termios& found) {
     return error;
 }
 
+TPortError TTtyDevice::Claim(int fd, const std::string& path) {
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0)
+        return errno == EWOULDBLOCK ? Busy(NodeOpener(path, fd)) : Failure(errno);
+    int exclusive = 0;
+    if (ioctl(fd, TIOCGEXCL, &exclusive) == 0 && exclusive) return Busy(NodeOpener(path, fd));
+    if (ioctl(fd, TIOCEXCL) != 0) return Failure(errno);
+    FExclusiveOurs = true;
+    // Exclusive mode stops neither the superuser nor whoever opened the node before: look.
+    if (auto opener = NodeOpener(path, fd)) return Busy(opener);
+    return {deNone, 0, {}};
+}
+
+TPortError TTtyDevice::Busy(const std::optional<TNodeOpener>& opener) {
+    if (opener) FHolder = {opener->Pid, opener->Command, {}};
+    return {deBusy, EBUSY, {}};
+}
+
 void TTtyDevice::Close() {
     if (FFd < 0) return;
-    ioctl(FFd, TIOCNXCL);
+    if (std::exchange(FExclusiveOurs, false)) ioctl(FFd, TIOCNXCL);
     close(FFd);  // also drops the advisory lock
     FFd = -1;
+    FLockFile.Release();
 }
 
 bool TTtyDevice::GetConfig(termios& tio) const { return tcgetattr(FFd, &tio) == 0; }

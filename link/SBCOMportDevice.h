@@ -9,6 +9,8 @@
 
 #include "link/CommConfig.h"
 #include "link/SerialPort.h"
+#include "link/posix/PortLockFile.h"
+#include "link/posix/PortOpeners.h"
 
 #include <atomic>
 #include <cstddef>
@@ -47,6 +49,13 @@ private:
     int FFd = -1;
 };
 
+// Who holds a port that Open found busy, as far as the system tells.
+struct TPortHolder {
+    pid_t Pid = 0;          // 0: not known
+    std::string Command;    // its command name
+    std::string LockFile;   // the lock file that claims the port, when no process is known
+};
+
 class TTtyDevice {
 public:
     TTtyDevice() = default;
@@ -54,11 +63,16 @@ public:
     TTtyDevice(const TTtyDevice&) = delete;
     TTtyDevice& operator=(const TTtyDevice&) = delete;
 
-    // Opens without becoming the controlling terminal and without waiting for carrier, takes
-    // the port exclusively (TIOCEXCL and an advisory lock), and reads the configuration found.
-    // The failure comes back with its code and errno, without text.
+    // Claims the port by the terminal programs' lock file first, then opens it without
+    // becoming the controlling terminal and without waiting for carrier, takes it exclusively
+    // (TIOCEXCL and an advisory lock), and reads the configuration found. Busy also when
+    // another process merely has the node open, or holds exclusive mode that does not stop this
+    // one (the superuser): Holder() then says who. The failure comes back with its code and
+    // errno, without text.
     TPortError Open(const std::string& path, termios& found);
+    // Gives up the claim; exclusive mode is cleared only when this object set it.
     void Close();
+    const TPortHolder& Holder() const { return FHolder; }
     bool IsOpen() const { return FFd >= 0; }
     int Handle() const { return FFd; }
 
@@ -102,7 +116,14 @@ private:
     // Remembers request as unsupported when the failed call says so; returns false.
     bool Refused(TUnsupported request) const;
 
+    // Takes the open descriptor exclusively; busy when someone else has it.
+    TPortError Claim(int fd, const std::string& path);
+    TPortError Busy(const std::optional<TNodeOpener>& opener);
+
     int FFd = -1;
+    bool FExclusiveOurs = false;
+    TPortLockFile FLockFile;
+    TPortHolder FHolder;
     std::optional<uint32_t> FFoundRate;
     mutable std::atomic<uint8_t> FUnsupported{0};
 };

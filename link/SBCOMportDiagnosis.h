@@ -1,13 +1,13 @@
 #pragma once
-// Why an open failed, as far as the system tells: who may use a device node (for "permission
-// denied") and which process holds it (for "busy"). Reads the node's status, the user and group
-// databases and /proc; nothing here changes anything.
+// Who may use a device node, for the text of "permission denied": the node's status and the
+// user and group databases; nothing here changes anything. Who holds a busy node is told by
+// link/posix/PortOpeners.h and PortLockFile.h.
 //
-// Threading: the UI thread (the getpw/getgr lookups are not reentrant).
+// Threading: any; the database lookups are the reentrant ones, as ports open on several run
+// threads at once.
 
 #include <optional>
 #include <string>
-#include <sys/types.h>
 
 namespace kv {
 
@@ -15,17 +15,9 @@ struct TNodeAccess {
     std::string Group;         // the group that owns the node (its number when it has no name)
     std::string User;          // the user this program runs as
     bool GroupMayUse = false;  // the node's mode lets its group read and write
-};
-
-struct TNodeHolder {
-    pid_t Pid = 0;
-    std::string Command;  // the holder's command name
+    bool RootGroup = false;    // the node belongs to the superuser's group: joining it is no remedy
 };
 
 std::optional<TNodeAccess> NodeAccess(const std::string& path);
-
-// The first process found with the node open; nothing when no process visible to this one has
-// it open (another user's processes are hidden unless this one is privileged).
-std::optional<TNodeHolder> NodeHolder(const std::string& path);
 
 }  // namespace kv

@@ -11,22 +11,23 @@ namespace {
 
 std::string AccessText(const std::string& path) {
     const auto access = NodeAccess(path);
-    if (access && access->GroupMayUse)
-        return port_texts::AccessDenied(path, access->Group, access->User);
-    return port_texts::AccessClosed(path, access ? access->Group : std::string());
+    if (!access) return port_texts::AccessClosed(path, std::string());
+    if (!access->GroupMayUse) return port_texts::AccessClosed(path, access->Group);
+    if (access->RootGroup) return port_texts::AccessAdminOnly(path, access->Group);
+    return port_texts::AccessDenied(path, access->Group, access->User);
 }
 
-std::string BusyText(const std::string& path) {
-    if (const auto holder = NodeHolder(path))
-        return port_texts::Busy(path, holder->Command, holder->Pid);
+std::string BusyText(const std::string& path, const TPortHolder& holder) {
+    if (holder.Pid) return port_texts::Busy(path, holder.Command, holder.Pid);
+    if (!holder.LockFile.empty()) return port_texts::BusyLockFile(path, holder.LockFile);
     return port_texts::BusyUnknown(path);
 }
 
-std::string OpenFailureText(TDeviceError error, const std::string& path) {
+std::string OpenFailureText(TDeviceError error, const std::string& path, const TPortHolder& holder) {
     if (path.empty()) return port_texts::BadHandle;
     switch (error) {
         case deAccess: return AccessText(path);
-        case deBusy: return BusyText(path);
+        case deBusy: return BusyText(path, holder);
         case deNoDevice: return port_texts::Missing(path);
         default: return port_texts::BadHandle;
     }
@@ -47,7 +48,7 @@ bool TCustomComm::OpenDevice() {
     const std::string path = DevicePath();
     const TPortError error = path.empty() ? TPortError{deNoDevice, 0, {}} : FDevice.Open(path, FSavedConfig);
     if (error.Code != deNone) {
-        ReportError(error.Code, OpenFailureText(error.Code, path), error.Errno);
+        ReportError(error.Code, OpenFailureText(error.Code, path, FDevice.Holder()), error.Errno);
         return false;
     }
     FVanished = false;

@@ -42,6 +42,13 @@ inline std::string AccessClosed(const std::string& path, const std::string& grou
            "\r\nОбратитесь к администратору.";
 }
 
+// No permission, and the node belongs to the superuser's group: only the administrator can
+// give access.
+inline std::string AccessAdminOnly(const std::string& path, const std::string& group) {
+    return "Порт не открыт!\r\nНет доступа к " + path + ".\r\nУстройство принадлежит группе " +
+           group + ".\r\nОбратитесь к администратору.";
+}
+
 inline std::string Busy(const std::string& path, const std::string& command, long pid) {
     return "Порт не открыт!\r\n" + path + " занят другой программой:\r\n" + command +
            " (PID " + std::to_string(pid) + ").\r\nЗакройте её и повторите попытку.";
@@ -51,6 +58,13 @@ inline std::string BusyUnknown(const std::string& path) {
     return "Порт не открыт!\r\n" + path +
            " занят другой программой;\r\nкакой именно, система не сообщает.\r\n"
            "Закройте её и повторите попытку.";
+}
+
+// Claimed by a lock file that names no running program this one can see.
+inline std::string BusyLockFile(const std::string& path, const std::string& lockFile) {
+    return "Порт не открыт!\r\n" + path + " занят другой программой:\r\nего блокирует файл " +
+           lockFile + ".\r\nЗакройте её и повторите попытку;\r\nесли порт никто не занимает, "
+           "удалите этот файл.";
 }
 
 inline std::string Missing(const std::string& path) {

@@ -4,6 +4,8 @@
 
 #include <QMessageBox>
 
+#include <utility>
+
 namespace kv {
 
 void ShowQtMessageBox(QWidget* parent, const TMessageBoxRequest& request) {
@@ -12,6 +14,20 @@ void ShowQtMessageBox(QWidget* parent, const TMessageBoxRequest& request) {
                     QMessageBox::Ok, parent);
     box.setObjectName(QStringLiteral("MessageBox"));
     box.exec();
+}
+
+void TQtMessageBoxes::MessageBox(const TMessageBoxRequest& box) {
+    if (FHeld > 0) {
+        FWaiting.push_back(box);
+        return;
+    }
+    ShowQtMessageBox(FOwner.data(), box);
+}
+
+void TQtMessageBoxes::Release() {
+    if (FHeld == 0 || --FHeld > 0) return;
+    // Taken first: a box's own loop may hold and release again.
+    for (const TMessageBoxRequest& box : std::exchange(FWaiting, {})) ShowQtMessageBox(FOwner.data(), box);
 }
 
 void InstallQtMessageBoxHook(QWidget* parent) {

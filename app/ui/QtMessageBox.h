@@ -11,19 +11,27 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <vector>
+
 namespace kv {
 
 // Boxes are centred on parent (the main window) while it exists.
 void ShowQtMessageBox(QWidget* parent, const TMessageBoxRequest& request);
 void InstallQtMessageBoxHook(QWidget* parent);
 
+// Hold and Release nest: while held, boxes wait and are shown in order at the last Release. A
+// remote command holds them, so its sender has the answer before a box waits for a person.
 class TQtMessageBoxes : public TEngineEvents {
 public:
     explicit TQtMessageBoxes(QWidget* parent) : FOwner(parent) {}
-    void MessageBox(const TMessageBoxRequest& box) override { ShowQtMessageBox(FOwner.data(), box); }
+    void MessageBox(const TMessageBoxRequest& box) override;
+    void Hold() { ++FHeld; }
+    void Release();
 
 private:
     QPointer<QWidget> FOwner;
+    int FHeld = 0;
+    std::vector<TMessageBoxRequest> FWaiting;
 };
 
 }  // namespace kv

@@ -1,11 +1,14 @@
 #include "app/ui/RemoteServer.h"
 
+#include "app/engine/posix/RemoteSocket.h"
+
 #include <QSocketNotifier>
 #include <QTimer>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include <fcntl.h>
@@ -94,19 +97,16 @@ bool FillAddress(const std::string& path, sockaddr_un& address) {
     return true;
 }
 
-// True when a server answers at the address.
-bool SomeoneListens(const sockaddr_un& address) {
-    const int probe = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (probe < 0) return false;
-    const bool live = connect(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-    close(probe);
-    return live;
+// True when a server answers at path.
+bool SomeoneListens(const std::string& path) {
+    const int probe = ConnectRemoteSocket(path);
+    if (probe >= 0) close(probe);
+    return probe >= 0;
 }
 
 bool SameUser(int fd) {
-    ucred peer{};
-    socklen_t size = sizeof peer;
-    return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == geteuid();
+    const std::optional<uid_t> peer = PeerUid(fd);
+    return peer && *peer == geteuid();
 }
 
 }  // namespace
@@ -114,13 +114,8 @@ bool SameUser(int fd) {
 bool PrepareSocketFolder(const std::string& folder, std::string& error) {
     if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
         return Fail(error, "cannot create " + folder);
-    struct stat info {};
-    if (lstat(folder.c_str(), &info) != 0) return Fail(error, "cannot read " + folder);
-    if (!S_ISDIR(info.st_mode) || info.st_uid != geteuid() || (info.st_mode & 077) != 0) {
-        error = folder + " is not a private folder of this user";
-        return false;
-    }
-    return true;
+    error = SocketFolderProblem(folder);
+    return error.empty();
 }
 
 TRemoteServer::TRemoteServer(THandler handler) : FHandler(std::move(handler)) {}
@@ -144,7 +139,7 @@ bool TRemoteServer::Listen(const std::string& path, std::string& error) {
             error = path + " exists and is not a socket";
             return false;
         }
-        if (SomeoneListens(address)) {
+        if (SomeoneListens(path)) {
             error = "another instance listens at " + path;
             return false;
         }
@@ -189,9 +184,11 @@ void TRemoteServer::DropOldestWaiting() {
 
 void TRemoteServer::Answer(TRemoteConnection* connection, const TRemoteRequest& request) {
     connection->MarkAnswering();
+    if (OnAnswering) OnAnswering();
     const uint32_t result = FHandler ? FHandler(request) : 0;
     connection->Reply(result);
     Drop(connection);
+    if (OnAnswered) OnAnswered();
 }
 
 // Deferred: a connection is dropped from inside its own notifier's or timer's signal.

@@ -48,6 +48,12 @@ public:
     const std::string& Path() const { return FPath; }
     size_t ConnectionCount() const { return FConnections.size(); }
 
+    // Around each request the handler answers: OnAnswering before the handler runs, OnAnswered
+    // once the reply is on its way, so work the handler raised (a box) can wait until the sender
+    // has its answer. Both are called equally often, nested when requests are.
+    std::function<void()> OnAnswering;
+    std::function<void()> OnAnswered;
+
 private:
     friend class TRemoteConnection;
     void Accept();

@@ -1,5 +1,8 @@
 #include "app/ui/SignalBridge.h"
 
+#include <QApplication>
+#include <QWidget>
+
 #include <cerrno>
 #include <csignal>
 
@@ -55,6 +58,15 @@ void TSignalBridge::Drain() {
     while ((n = read(FPipe[0], bytes, sizeof bytes)) > 0)
         for (ssize_t i = 0; i < n; ++i)
             if (OnSignal) OnSignal(bytes[i]);
+}
+
+void CloseModalWidgets() {
+    QWidget* refused = nullptr;
+    while (QWidget* modal = QApplication::activeModalWidget()) {
+        if (modal == refused) return;
+        refused = modal;
+        modal->close();
+    }
 }
 
 }  // namespace kv

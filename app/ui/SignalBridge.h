@@ -28,4 +28,9 @@ private:
     std::unique_ptr<QSocketNotifier> FNotifier;
 };
 
+// Closes every modal box and dialog on the screen, the top one first: boxes stacked at start
+// each run a loop of their own, and one signal must end them all. A box that refuses to close
+// stays.
+void CloseModalWidgets();
+
 }  // namespace kv

@@ -4,6 +4,7 @@
 #include "link/SBCOMportRate.h"
 #include "link/SBCOMportTexts.h"
 #include "link/SBCOMportThread.h"
+#include "link/posix/PortLockFile.h"
 #include "platform/VirtualPump.h"
 #include "platform/qt/QtPump.h"
 
@@ -184,7 +185,8 @@ std::string OpenAsNobody(const std::string& path) {
     const pid_t child = fork();
     if (child == 0) {
         close(out[0]);
-        if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
+        if (getuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(2);
         TVirtualPump pump;  // the open fails before any thread would need a real pump
         TSBCOMPort port(pump);
         std::string result = "opened";
@@ -214,13 +216,30 @@ std::string GroupOf(const std::string& path) {
 TEST(SBCOMportAccess, DeniedOpenNamesTheNodeItsGroupAndTheRemedy) {
     TPty pty;
     const std::string& path = pty.SlavePath();
-    const std::string group = GroupOf(path);
-    chmod(path.c_str(), 0);
-    EXPECT_EQ(OpenAsNobody(path), port_texts::AccessClosed(path, group));
-    if (getuid() != 0) GTEST_SKIP() << "the group's remedy needs a user outside the node's group";
-    chmod(path.c_str(), 0660);
-    EXPECT_EQ(OpenAsNobody(path), port_texts::AccessDenied(path, group, "nobody"));
-    EXPECT_NE(port_texts::AccessDenied(path, group, "nobody").find("sudo usermod -aG " + group + " nobody"),
+    struct TCase {
+        const char* Name;
+        mode_t Mode;
+        gid_t Group;  // -1: the node's own
+        std::function<std::string(const std::string& group)> Text;
+    };
+    const TCase cases[] = {
+        {.Name = "closed to its group too", .Mode = 0, .Group = gid_t(-1),
+         .Text = [&](const std::string& g) { return port_texts::AccessClosed(path, g); }},
+        // From here on the test changes the node's group, and needs a user outside it.
+        {.Name = "open to a group the user may join", .Mode = 0660, .Group = 20,
+         .Text = [&](const std::string& g) { return port_texts::AccessDenied(path, g, "nobody"); }},
+        // Joining the superuser's group is no remedy to give: the administrator decides.
+        {.Name = "open to the superuser's group", .Mode = 0660, .Group = 0,
+         .Text = [&](const std::string& g) { return port_texts::AccessAdminOnly(path, g); }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (c.Group != gid_t(-1) && getuid() != 0) GTEST_SKIP() << "needs root to change the group";
+        ASSERT_EQ(chown(path.c_str(), uid_t(-1), c.Group), 0);
+        ASSERT_EQ(chmod(path.c_str(), c.Mode), 0);
+        EXPECT_EQ(OpenAsNobody(path), c.Text(GroupOf(path)));
+    }
+    EXPECT_NE(port_texts::AccessDenied(path, "dialout", "nobody").find("sudo usermod -aG dialout nobody"),
               std::string::npos);
 }
 
@@ -260,6 +279,75 @@ TEST(SBCOMportBusy, AHolderInAnotherProcessIsNamed) {
                                                 : port_texts::Busy(path, "kv-holder", holder));
     kill(holder, SIGKILL);
     waitpid(holder, nullptr, 0);
+}
+
+// Another program holds the node in one of the ways terminal programs do; as the superuser,
+// exclusive mode does not stop an open, so each must be seen on its own. The holder reports
+// whether its exclusive flag was still set after our attempt.
+TEST(SBCOMportBusy, EveryWayOfHoldingIsSeenAndTheHoldersFlagIsLeftAlone) {
+    if (TPortLockFile::SystemLockFolder().empty()) GTEST_SKIP() << "no lock folder";
+    struct TCase {
+        const char* Name;
+        bool Opened, Exclusive, LockFile;
+    };
+    const TCase cases[] = {
+        {.Name = "exclusive mode", .Opened = true, .Exclusive = true, .LockFile = false},
+        {.Name = "merely open", .Opened = true, .Exclusive = false, .LockFile = false},
+        {.Name = "lock file of a live process", .Opened = false, .Exclusive = false, .LockFile = true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TPty pty;
+        const std::string& path = pty.SlavePath();
+        int ready[2], go[2];
+        ASSERT_EQ(pipe(ready), 0);
+        ASSERT_EQ(pipe(go), 0);
+        const pid_t holder = fork();
+        if (holder == 0) {
+            prctl(PR_SET_NAME, "kv-holder");
+            TPortLockFile lock;
+            const int fd = c.Opened ? open(path.c_str(), O_RDWR | O_NOCTTY) : -1;
+            if ((c.Opened && fd < 0) || (c.Exclusive && ioctl(fd, TIOCEXCL) != 0) ||
+                (c.LockFile && lock.Take(path)))
+                _exit(9);
+            [[maybe_unused]] ssize_t n = write(ready[1], "!", 1);
+            char byte;
+            n = read(go[0], &byte, 1);
+            int exclusive = 0;
+            if (fd >= 0) ioctl(fd, TIOCGEXCL, &exclusive);
+            lock.Release();
+            _exit(exclusive);
+        }
+        close(ready[1]);
+        close(go[0]);
+        char byte = 0;
+        ASSERT_EQ(read(ready[0], &byte, 1), 1);
+        close(ready[0]);
+
+        TQtPump pump;
+        TSBCOMPort port(pump);
+        std::vector<TPortError> errors;
+        port.OnError = [&](TSerialPort&, const TPortError& e) { errors.push_back(e); };
+        port.DevicePathResolver = [&](uint8_t) { return path; };
+        port.SetDeviceNumber(1);
+        port.Open();
+        EXPECT_FALSE(port.IsOpen());
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0].Code, deBusy);
+        EXPECT_EQ(errors[0].Text, port_texts::Busy(path, "kv-holder", holder));
+
+        ASSERT_EQ(write(go[1], "!", 1), 1);
+        close(go[1]);
+        int status = 0;
+        waitpid(holder, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), c.Exclusive ? 1 : 0) << "the holder's exclusive flag";
+        // Nothing of the failed attempt is left behind (a pseudo-terminal keeps exclusive mode
+        // after its holder has gone, while its master stays open: that one stays held).
+        if (c.Exclusive) continue;
+        port.Open();
+        EXPECT_TRUE(port.IsOpen()) << "free once the holder has gone";
+    }
 }
 
 TEST_F(SBCOMport, RxDRaisedOnlyAtTheThresholdOnTheUiThread) {

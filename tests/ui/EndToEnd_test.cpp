@@ -250,12 +250,9 @@ TEST_F(EndToEnd, SettingsThatCannotBeReadAreToldOnceAndLeftAsTheyAre) {
     std::ofstream(IniPath, std::ios::binary) << big;
     ASSERT_NO_FATAL_FAILURE(StartProgram(true));
     EXPECT_EQ(Remote({"state"}), 0) << "the remote control answers beside the box";
-    // Each signal dismisses a box (this one, or one saying the system has no serial port)
-    // and asks the window to close.
-    for (int i = 0; i < 3; ++i) {
-        Signal(Program.Pid, SIGTERM);
-        std::this_thread::sleep_for(300ms);
-    }
+    // One signal dismisses every box on the screen (this one, and one saying the system has no
+    // serial port, stacked over each other) and closes the window.
+    Signal(Program.Pid, SIGTERM);
     EXPECT_EQ(WaitExit(Program.Pid, 20s), 0);
     const std::string output = ReadOutput(Program.Out, 2s);
     const std::string told = "Ошибка чтения файла настроек " + IniPath;
@@ -263,6 +260,20 @@ TEST_F(EndToEnd, SettingsThatCannotBeReadAreToldOnceAndLeftAsTheyAre) {
     EXPECT_NE(first, std::string::npos) << output;
     EXPECT_EQ(output.find(told, first + 1), std::string::npos) << "told once\n" << output;
     EXPECT_TRUE(ReadFile(IniPath) == big);
+}
+
+// A file refused as a remote command names it opens a box: the command is answered at once,
+// and the box then waits for a person (one SIGTERM dismisses it and ends the program).
+TEST_F(EndToEnd, RemoteFileRefusedInABoxIsAnsweredFirst) {
+    ASSERT_NO_FATAL_FAILURE(StartSimulator({"--family", "6", "--timeout", "60"}, "-1"));
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    const std::string junk = Folder + "/junk.dat";
+    std::ofstream(junk) << "not an image";
+    const auto asked = std::chrono::steady_clock::now();
+    EXPECT_EQ(Remote({"set-file", junk}), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, 5s);
+    Signal(Program.Pid, SIGTERM);
+    EXPECT_EQ(WaitExit(Program.Pid, 20s), 0);
 }
 
 void EndToEnd::IdentifyThenSignal(int signal, bool duringWrite) {

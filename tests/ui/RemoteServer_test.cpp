@@ -1,8 +1,10 @@
 // The remote-control socket: one request and its reply per connection, private to the user,
 // never blocked or stopped by what a client sends.
+#include "app/ui/QtMessageBox.h"
 #include "app/ui/RemoteServer.h"
 #include "tests/support/TempDir.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QMessageBox>
@@ -220,6 +222,43 @@ TEST_F(RemoteServerTest, AnswersWhileAModalBoxIsOpen) {
     });
     EXPECT_EQ(answered, 20);
     EXPECT_EQ(boxReply, 0u) << "the request that opened the box is answered when it closes";
+}
+
+// A command whose file is refused raises a box: the sender has its answer first, and only then
+// does the box wait for a person (else the client gives up as if the program were not running).
+TEST_F(RemoteServerTest, ABoxACommandRaisesIsShownAfterTheAnswer) {
+    TQtMessageBoxes boxes(nullptr);
+    TRemoteServer refusing([&](const TRemoteRequest&) {
+        boxes.MessageBox({"Ошибка открытия файла.", "Ошибка", mbkError});
+        return 0u;
+    });
+    refusing.OnAnswering = [&] { boxes.Hold(); };
+    refusing.OnAnswered = [&] { boxes.Release(); };
+    const std::string path = Folder + "/refusing.sock";
+    std::string error;
+    ASSERT_TRUE(refusing.Listen(path, error)) << error;
+
+    std::atomic<bool> replied = false;
+    bool shown = false, answeredFirst = false;
+    QElapsedTimer open;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (!box) return;
+        if (!shown) open.start();
+        shown = true;
+        answeredFirst = replied;
+        if (replied || open.elapsed() > 2000) box->close();  // the late case: do not hang
+    });
+    watch.start(10);
+    const auto reply = Serve([&] {
+        const auto answer = Talk(path, Raw(rcSetFile, 0, 0), false);
+        replied = true;
+        return answer;
+    });
+    EXPECT_EQ(reply, 0u);
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(answeredFirst) << "the box waited before the answer was sent";
 }
 
 TEST_F(RemoteServerTest, LiveSocketIsNotStolenStaleOneIsReplaced) {

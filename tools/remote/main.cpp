@@ -3,17 +3,13 @@
 // be reached or rejected the request, 2 for a wrong command line).
 
 #include "app/engine/RemoteControlWire.h"
+#include "app/engine/posix/RemoteSocket.h"
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
 #include <string>
 #include <vector>
-
-#include <poll.h>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 namespace {
 
@@ -43,7 +39,9 @@ const char* const Usage =
     "  --help             this text\n"
     "\n"
     "The result is printed and is the exit status; 3 with nothing printed: the program is not\n"
-    "running, or it rejected the request.\n";
+    "running, or it rejected the request, or it is not this user's: before anything is sent,\n"
+    "the socket's folder must belong to this user and be closed to others, and the program\n"
+    "must run as this user.\n";
 
 struct TPlainCommand {
     const char* Name;
@@ -95,56 +93,6 @@ TParsed Parse(const std::vector<std::string>& args) {
     return p;
 }
 
-bool SendAll(int fd, const std::vector<uint8_t>& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += size_t(n);
-    }
-    return true;
-}
-
-bool ReceiveReply(int fd, uint32_t& result) {
-    uint8_t reply[4];
-    size_t got = 0;
-    while (got < sizeof reply) {
-        pollfd wait{fd, POLLIN, 0};
-        const int ready = poll(&wait, 1, ReplyWaitMs);
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready <= 0) return false;
-        const ssize_t n = recv(fd, reply + got, sizeof reply - got, 0);
-        if (n <= 0) return false;
-        got += size_t(n);
-    }
-    result = kv::ReadU32Le(reply);
-    return true;
-}
-
-// The exchange; false with a reason when the program cannot be reached.
-bool Exchange(const TParsed& parsed, uint32_t& result, std::string& error) {
-    const std::string path = kv::RemoteSocketPath();
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (path.size() >= sizeof address.sun_path) {
-        error = "socket path too long: " + path;
-        return false;
-    }
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0 || connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        error = "Kalvera Update is not running (" + path + ": " + std::strerror(errno) + ")";
-        if (fd >= 0) close(fd);
-        return false;
-    }
-    const bool ok = SendAll(fd, kv::EncodeRemoteRequest(parsed.Request, parsed.WithPath)) &&
-                    ReceiveReply(fd, result);
-    close(fd);
-    if (!ok) error = "no reply from Kalvera Update";
-    return ok;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -160,7 +108,8 @@ int main(int argc, char** argv) {
     }
     uint32_t result = 0;
     std::string error;
-    if (!Exchange(parsed, result, error)) {
+    if (kv::ExchangeRemoteRequest(kv::RemoteSocketPath(), parsed.Request, parsed.WithPath,
+                                  ReplyWaitMs, result, error) != kv::rxAnswered) {
         std::fprintf(stderr, "kalvera-remote: %s\n", error.c_str());
         return 3;
     }
