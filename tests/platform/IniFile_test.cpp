@@ -13,6 +13,8 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <sys/stat.h>
@@ -420,6 +422,20 @@ TEST_F(IniFileTest, ParallelWritersLoseNoKey)
     const TIniFile ini(FPath);
     EXPECT_EQ(ini.ReadSection("s").size(), size_t(cWriters * cWrites));
     EXPECT_EQ(FilesInFolder(), 1u);
+}
+
+// Another program (or another user) that holds the lock for good costs a few seconds, not a hang.
+TEST_F(IniFileTest, LockHeldForGoodRefusesTheWriteInsteadOfHanging)
+{
+    Put(FPath, "[s]\nk=1\n");
+    TIniFile ini(FPath);
+    const int holder = open(FFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_EQ(flock(holder, LOCK_EX), 0);
+    EXPECT_FALSE(ini.WriteInteger("s", "k", 2));
+    EXPECT_NE(ini.LastError().find("занят"), std::string::npos) << ini.LastError();
+    EXPECT_EQ(Get(FPath), "[s]\nk=1\n");
+    close(holder);
+    EXPECT_TRUE(ini.WriteInteger("s", "k", 2)) << ini.LastError();
 }
 
 // The operator's way of keeping a file as it is: read as usual, never replaced, also when it was
