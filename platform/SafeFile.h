@@ -51,4 +51,7 @@ using TFileChange =
 // Returns why the file was not updated; empty when it was, or when change left it as it is.
 std::string UpdateSafeFile(const std::string& path, size_t maxSize, const TFileChange& change);
 
+// True when this user may make a file in the folder and rename it there (empty: the current one).
+bool FolderWritable(const std::string& folder);
+
 }  // namespace kv

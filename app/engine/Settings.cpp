@@ -5,10 +5,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace kv {
 
 const char* const SettingsSection = "УСТРОЙСТВО";
@@ -16,10 +12,6 @@ const char* const SettingsSection = "УСТРОЙСТВО";
 namespace {
 
 namespace fs = std::filesystem;
-
-bool DefaultFolderWritable(const std::string& folder) {
-    return faccessat(AT_FDCWD, folder.empty() ? "." : folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
-}
 
 // A program the package manager installed (under /usr, or in /bin and /sbin) never keeps its
 // settings beside itself: run by root it could write there, and the file would belong to no
@@ -56,7 +48,7 @@ std::string PerUserFile(const TSettingsPlace& place) {
     }
     const fs::path folder = base / "kalvera-update";
     std::error_code error;
-    if (fs::create_directories(folder, error)) chmod(folder.c_str(), 0700);
+    if (fs::create_directories(folder, error)) fs::permissions(folder, fs::perms::owner_all, error);
     return (folder / "kalvera-update.ini").string();
 }
 
@@ -64,7 +56,7 @@ std::string PerUserFile(const TSettingsPlace& place) {
 
 std::string SettingsFilePath(const std::string& programPath, const TSettingsPlace& place) {
     if (const char* forced = place.GetEnv("KALVERA_UPDATE_INI"); forced && *forced) return forced;
-    const auto writable = place.FolderWritable ? place.FolderWritable : DefaultFolderWritable;
+    const auto writable = place.FolderWritable ? place.FolderWritable : FolderWritable;
     const std::string beside = BesideProgram(programPath);
     const std::string folder = fs::path(beside).parent_path().string();
     if (!SystemProgramFolder(folder) && writable(folder)) return beside;

@@ -298,4 +298,8 @@ std::string UpdateSafeFile(const std::string& path, size_t maxSize, const TFileC
     return {};
 }
 
+bool FolderWritable(const std::string& folder) {
+    return faccessat(AT_FDCWD, folder.empty() ? "." : folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
 }  // namespace kv
