@@ -12,7 +12,7 @@
 // write fails with that reason, so whatever the file holds stays for the operator to look at.
 //
 // Encoding (rules in IniFileText.h): the API speaks UTF-8; the file is UTF-8 or code page 1251,
-// decided once when it is read and kept on every rewrite, and the bytes written are always read
+// decided by what the file holds and kept on every rewrite, and the bytes written are always read
 // back in that same encoding. A new file (or one of plain ASCII) is written in code page 1251
 // unless some text cannot be held in it, then in UTF-8; a code page 1251 file that must take
 // such a text is rewritten whole in UTF-8 rather than lose characters. A line of a UTF-8 file
@@ -24,22 +24,47 @@
 // line break (a file name from another system) is written in an escaped form (IniFileText.h).
 // Values with spaces at their ends or in quotes are written in quotes.
 //
-// Writing: every Write/Erase writes the whole file through at once (IniFileDisk.h: an unnamed
-// temporary file in the same folder, fsync, renamed over the old one, through a symbolic link to
-// its target), so a crash, a kill or a full disk never leaves a half written or empty file, nor
-// a temporary file for long. On failure the method returns false, the file on disk and the
-// values in memory stay as they were, and LastError() says why (Russian, for the operator).
-// Names with line breaks, a key with "=" or a section with "]", and names that are not UTF-8
-// cannot be stored and are refused the same way. Lines the object does not change (other
-// sections, other keys, comments) are written back as they were. EraseKey removes every line of
+// Writing: every Write/Erase changes the file at once, and only in what it changes. It reads the
+// file afresh under the folder's lock (SafeFile.h), sets or removes that one key in what it read
+// and writes the result through at once (a temporary file in the same folder, synced, renamed
+// over the old one), so lines other programs or the operator wrote since this object read the
+// file (other sections, other keys, comments, their order) are kept byte for byte, and a crash,
+// a kill or a full disk never leaves a half written or empty file. A value this object already
+// holds for the key (read, or written by it) is not written again: a key the program did not
+// change keeps what was put there meanwhile. On failure the method returns false, the file on
+// disk and the values in memory stay as they were, and LastError() says why (Russian, for the
+// operator). Names with line breaks or NUL, a key with "=" or a section with "]", and names that
+// are not UTF-8 cannot be stored and are refused the same way. EraseKey removes every line of
 // that key in the section.
 //
-// Threading: one object per thread; nothing guards against other processes writing the file.
+// A file the operator made read-only (no write permission at all) is read as usual and never
+// written (ReadOnly()); one that has become read-only by the time of a write refuses it. A
+// symbolic link of another user on the way to the file is never followed: the file then reads
+// as one that could not be read.
+//
+// Reads see the file as it was when the object was made, with the object's own changes.
+// Threading: one object per thread; objects in any threads and processes may write the same
+// file.
 
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace kv {
+
+namespace ini {
+
+// One line of the file, internal to TIniFile.
+struct TLine {
+    std::string Text;     // the line as read (UTF-8), written back unchanged
+    std::string Section;  // for a section header: its name
+    std::string Key;      // for a key line: its name
+    std::string Value;    // for a key line: its value
+    bool IsSection = false;
+    bool IsKey = false;
+};
+
+}  // namespace ini
 
 class TIniFile {
 public:
@@ -65,30 +90,15 @@ public:
     // Why the existing file could not be read (it is then never written); empty when it was
     // read or does not exist.
     const std::string& ReadError() const { return FReadError; }
+    // The file was read but has no write permission: it is never written.
+    bool ReadOnly() const { return FReadOnly; }
 
 private:
-    struct TLine {
-        std::string Text;     // the line as read (UTF-8), written back unchanged
-        std::string Section;  // for a section header: its name
-        std::string Key;      // for a key line: its name
-        std::string Value;    // for a key line: its value
-        bool IsSection = false;
-        bool IsKey = false;
-    };
-
-    void Parse(const std::string& raw);
-    static TLine LineOf(std::string text);
-    int FindSection(const std::string& section) const;
-    int FindKey(int sectionLine, const std::string& key) const;
-    int SectionEnd(int sectionLine) const;
-    bool Commit(std::vector<TLine> lines);
+    bool Change(const std::function<void(std::vector<ini::TLine>&)>& edit);
 
     std::string FPath;
-    std::vector<TLine> FLines;
-    bool FUtf8 = false;       // written in UTF-8; otherwise in code page 1251 when it can be
-    bool FBom = false;        // the UTF-8 file began with a byte order mark
-    bool FCrLf = true;        // the line ends the file is written with
-    std::string FTail = "\r\n";  // what follows the last line: a line end, a bare CR or nothing
+    std::vector<ini::TLine> FLines;  // the file as read, with this object's own changes
+    bool FReadOnly = false;
     std::string FLastError;
     std::string FReadError;
 };

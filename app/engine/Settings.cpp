@@ -1,13 +1,9 @@
 #include "app/engine/Settings.h"
 
-#include "platform/IniFileDisk.h"
+#include "platform/SafeFile.h"
 
 #include <filesystem>
 #include <system_error>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace kv {
 
@@ -16,10 +12,6 @@ const char* const SettingsSection = "УСТРОЙСТВО";
 namespace {
 
 namespace fs = std::filesystem;
-
-bool DefaultFolderWritable(const std::string& folder) {
-    return faccessat(AT_FDCWD, folder.empty() ? "." : folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
-}
 
 // A program the package manager installed (under /usr, or in /bin and /sbin) never keeps its
 // settings beside itself: run by root it could write there, and the file would belong to no
@@ -37,10 +29,12 @@ std::string BesideProgram(const std::string& programPath) {
 // The values kept beside the program go on in the per-user file; a beside file that cannot be
 // read is left where it is and the per-user file starts empty.
 void CarryOver(const std::string& beside, const std::string& perUser) {
-    std::error_code error;
-    if (fs::exists(perUser, error) || !fs::is_regular_file(beside, error)) return;
-    const ini::TFileBytes old = ini::ReadFileBytes(beside);
-    if (old.Error.empty() && !old.Bytes.empty()) ini::ReplaceFile(perUser, old.Bytes);
+    constexpr size_t cEnough = 1 << 20;  // a bigger file does not read as settings either
+    const TFileContent old = ReadSafeFile(beside, cEnough);
+    if (!old.Error.empty() || old.Bytes.empty()) return;
+    UpdateSafeFile(perUser, cEnough, [&old](const TFileContent& now, std::string&) {
+        return now.Exists ? std::nullopt : std::optional(old.Bytes);
+    });
 }
 
 std::string PerUserFile(const TSettingsPlace& place) {
@@ -54,7 +48,7 @@ std::string PerUserFile(const TSettingsPlace& place) {
     }
     const fs::path folder = base / "kalvera-update";
     std::error_code error;
-    if (fs::create_directories(folder, error)) chmod(folder.c_str(), 0700);
+    if (fs::create_directories(folder, error)) fs::permissions(folder, fs::perms::owner_all, error);
     return (folder / "kalvera-update.ini").string();
 }
 
@@ -62,7 +56,7 @@ std::string PerUserFile(const TSettingsPlace& place) {
 
 std::string SettingsFilePath(const std::string& programPath, const TSettingsPlace& place) {
     if (const char* forced = place.GetEnv("KALVERA_UPDATE_INI"); forced && *forced) return forced;
-    const auto writable = place.FolderWritable ? place.FolderWritable : DefaultFolderWritable;
+    const auto writable = place.FolderWritable ? place.FolderWritable : FolderWritable;
     const std::string beside = BesideProgram(programPath);
     const std::string folder = fs::path(beside).parent_path().string();
     if (!SystemProgramFolder(folder) && writable(folder)) return beside;
@@ -72,6 +66,9 @@ std::string SettingsFilePath(const std::string& programPath, const TSettingsPlac
 }
 
 std::string SettingsReadProblem(const TIniFile& ini) {
+    if (ini.ReadOnly())
+        return "Файл настроек " + ini.FileName() + " только для чтения.\n"
+               "Файл оставлен как есть: программа взяла настройки из него, но не сохранит их.";
     if (ini.ReadError().empty()) return {};
     return ini.ReadError() +
            "\nФайл оставлен как есть: программа работает с настройками по умолчанию и не сохранит их.";
@@ -87,7 +84,7 @@ TSettings ReadSettings(const TIniFile& ini) {
 }
 
 std::string WriteSettings(TIniFile& ini, const TSettings& settings) {
-    if (!ini.ReadError().empty()) return {};
+    if (!ini.ReadError().empty() || ini.ReadOnly()) return {};
     // Every key is tried (a value the file cannot hold spoils only itself); the first reason is
     // kept, so a file that cannot be written at all is reported once.
     std::string error;

@@ -13,9 +13,11 @@
 // file; it exists for tests only.
 //
 // The file is read and written through TIniFile, so code page 1251 files of the old program read
-// correctly and other sections (the port map's [ПОРТЫ]) are kept. Unreadable values give the
-// defaults; a file that could not be read at all is never written (SettingsReadProblem says so
-// once, at start). Threading: any thread, one object per thread.
+// correctly, and a save changes only the keys the window changed: other sections (the port map's
+// [ПОРТЫ], written by the flasher or a second window too), other keys and what the operator
+// edited while the window ran are kept. Unreadable values give the defaults; a file that could
+// not be read at all, or that the operator made read-only, is never written (SettingsReadProblem
+// says so once, at start). Threading: any thread, one object per thread.
 
 #include "platform/IniFile.h"
 
@@ -49,13 +51,14 @@ std::string SettingsFilePath(const std::string& programPath, const TSettingsPlac
 
 TSettings ReadSettings(const TIniFile& ini);
 
-// What the operator is told, once at start, when the file exists but could not be read; empty
-// when it was read (or does not exist).
+// What the operator is told, once at start, when the file exists but could not be read or is
+// read-only; empty when it was read and may be written (or does not exist).
 std::string SettingsReadProblem(const TIniFile& ini);
 
-// Writes "Номер", "Файл" and "Порт" in this order. Returns the reason of the first failure
-// (empty on success); a key that fails does not keep the others from being written. A file that
-// could not be read is left alone and gives no reason here: SettingsReadProblem said it.
+// Writes "Номер", "Файл" and "Порт" in this order, each only when it differs from what ini read
+// (or last wrote). Returns the reason of the first failure (empty on success); a key that fails
+// does not keep the others from being written. A file that could not be read or is read-only is
+// left alone and gives no reason here: SettingsReadProblem said it.
 std::string WriteSettings(TIniFile& ini, const TSettings& settings);
 
 }  // namespace kv

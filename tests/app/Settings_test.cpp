@@ -108,6 +108,10 @@ protected:
     }
     void TearDown() override { std::filesystem::remove(Path); }
     void Write(const std::string& bytes) { std::ofstream(Path, std::ios::binary) << bytes; }
+    std::string Read() const {
+        std::ifstream in(Path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
     std::string Path;
 };
 
@@ -166,19 +170,49 @@ TEST_F(SettingsFile, FileNameFromAnotherSystemCostsNoOtherKeyThroughTwoRestarts)
     }
 }
 
-// A file the program cannot read (here: grown past 1 MiB) is told of once and left byte for byte.
-TEST_F(SettingsFile, FileThatCannotBeReadIsToldOfAndLeftAsItIs) {
+// A file the program cannot read (here: grown past 1 MiB), or one the operator made read-only,
+// is told of once, at start, and left byte for byte.
+TEST_F(SettingsFile, FileThatCannotBeReadOrIsReadOnlyIsToldOfAndLeftAsItIs) {
     std::string big = "[УСТРОЙСТВО]\r\nНомер=13\r\n";
     big.resize((1 << 20) + 1, ';');
-    Write(big);
-    TIniFile ini(Path);
-    EXPECT_EQ(ReadSettings(ini).Number, -1);
-    const std::string problem = SettingsReadProblem(ini);
-    EXPECT_NE(problem.find(Path), std::string::npos) << problem;
-    EXPECT_EQ(WriteSettings(ini, {5, "/tmp/a.dat", "(COM2)"}), "") << "said once, at start";
-    std::ifstream in(Path, std::ios::binary);
-    EXPECT_TRUE(std::string((std::istreambuf_iterator<char>(in)), {}) == big);
+    const struct {
+        const char* Name;
+        std::string Bytes;
+        std::filesystem::perms Mode;
+        int Number;
+        const char* Said;
+    } cases[] = {
+        {"too big", big, std::filesystem::perms(0644), -1, "Ошибка чтения"},
+        {"read-only", "[УСТРОЙСТВО]\r\nНомер=13\r\n", std::filesystem::perms(0444), 13, "только для чтения"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::filesystem::remove(Path);
+        Write(c.Bytes);
+        std::filesystem::permissions(Path, c.Mode);
+        TIniFile ini(Path);
+        EXPECT_EQ(ReadSettings(ini).Number, c.Number);
+        const std::string problem = SettingsReadProblem(ini);
+        EXPECT_NE(problem.find(Path), std::string::npos) << problem;
+        EXPECT_NE(problem.find(c.Said), std::string::npos) << problem;
+        EXPECT_EQ(WriteSettings(ini, {5, "/tmp/a.dat", "(COM2)"}), "") << "said once, at start";
+        EXPECT_TRUE(Read() == c.Bytes);
+    }
     EXPECT_EQ(SettingsReadProblem(TIniFile("/nonexistent/kalvera-update.ini")), "");
+}
+
+// The operator edits the file while the window runs; the window's end writes only what the
+// window changed.
+TEST_F(SettingsFile, AnEditMadeWhileTheWindowRunsSurvivesItsEnd) {
+    Write("[УСТРОЙСТВО]\r\nНомер=13\r\nФайл=/a.dat\r\nПорт=(COM3)\r\n");
+    TIniFile ini(Path);
+    TSettings chosen = ReadSettings(ini);
+    Write("; станция 2\r\n[УСТРОЙСТВО]\r\nНомер=13\r\nФайл=/a.dat\r\nПорт=(COM5)\r\n"
+          "[ПОРТЫ]\r\nCOM33=/dev/ttyUSB0\r\n[Станция]\r\nМесто=3\r\n");
+    chosen.File = "/b.dat";
+    ASSERT_EQ(WriteSettings(ini, chosen), "");
+    EXPECT_EQ(Read(), "; станция 2\r\n[УСТРОЙСТВО]\r\nНомер=13\r\nФайл=/b.dat\r\nПорт=(COM5)\r\n"
+                      "[ПОРТЫ]\r\nCOM33=/dev/ttyUSB0\r\n[Станция]\r\nМесто=3\r\n");
 }
 
 }  // namespace

@@ -6,15 +6,19 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <sys/stat.h>
+#include <thread>
 
 namespace kv {
 namespace {
@@ -248,8 +252,11 @@ TEST_F(IniFileTest, AnyValueComesBackExactlyOnlyBadNamesAreRefused)
     EXPECT_FALSE(ini.WriteString("s", " ", "v"));
     EXPECT_FALSE(ini.WriteString("s", "two\nlines", "v"));
     EXPECT_FALSE(ini.WriteString("\xCF\xF0", "k", "v"));
+    EXPECT_FALSE(ini.WriteString(std::string("s\0x", 3), "k", "v"));
+    EXPECT_FALSE(ini.WriteString("s", std::string("k\0", 2), "v"));
     EXPECT_FALSE(ini.LastError().empty());
     EXPECT_EQ(Get(FPath), before);
+    EXPECT_EQ(TIniFile(FPath).ReadError(), "");
 }
 
 // What the file was read in is what it is written in, and what it is read in next time.
@@ -307,6 +314,28 @@ TEST_F(IniFileTest, TheFilesLastLineEndIsKept)
     }
 }
 
+// A value ending in CR, as another program may leave it (the CR before the last one of a file
+// that ends in CR, or before CR LF), keeps it when a later write moves what follows its line.
+TEST_F(IniFileTest, ValueEndingInCrKeepsItWhenTheFileIsWrittenAgain)
+{
+    const struct {
+        const char* Name;
+        std::string Before;
+        bool Erase;  // the write removes key "k" instead of adding it
+    } cases[] = {
+        {"LF file, a key added after it", "[s]\nj=abc\r\r", false},
+        {"CR LF file, the key after it removed", "[s]\r\nj=abc\r\r\nk=1", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Put(FPath, c.Before);
+        ASSERT_EQ(TIniFile(FPath).ReadString("s", "j", ""), "abc\r");
+        TIniFile ini(FPath);
+        ASSERT_TRUE(c.Erase ? ini.EraseKey("s", "k") : ini.WriteString("s", "k", "1")) << ini.LastError();
+        EXPECT_EQ(TIniFile(FPath).ReadString("s", "j", ""), "abc\r") << testing::PrintToString(Get(FPath));
+    }
+}
+
 TEST_F(IniFileTest, FailedWriteLeavesTheOldFileAndNoDebris)
 {
     Put(FPath, "[УСТРОЙСТВО]\nНомер=13\n");
@@ -356,6 +385,125 @@ TEST_F(IniFileTest, FailedWriteLeavesTheOldFileAndNoDebris)
         EXPECT_FALSE(ini.WriteInteger("a", "b", 1));
         EXPECT_FALSE(ini.LastError().empty());
         EXPECT_EQ(Get(FPath), before);
+    }
+}
+
+// The window reads the file at start and saves at its end; meanwhile the flasher entered a port
+// and the operator added a section of their own. Each save changes only its own key.
+TEST_F(IniFileTest, WritersKeepWhatOthersWroteSinceTheyReadTheFile)
+{
+    Put(FPath, "; the station's settings\n[УСТРОЙСТВО]\nНомер=13\nПорт=(COM3)\n");
+    TIniFile window(FPath);
+    TIniFile flasher(FPath);
+    ASSERT_TRUE(flasher.WriteString("ПОРТЫ", "COM33", "/dev/serial/by-id/usb-1")) << flasher.LastError();
+    Put(FPath, Get(FPath) + "[Моё]\nзаметка=не трогать\n");
+    EXPECT_TRUE(window.WriteString("УСТРОЙСТВО", "Порт", "(COM3)")) << "unchanged: nothing to write";
+    ASSERT_TRUE(window.WriteInteger("УСТРОЙСТВО", "Номер", 21)) << window.LastError();
+    EXPECT_EQ(Get(FPath), "; the station's settings\n[УСТРОЙСТВО]\nНомер=21\nПорт=(COM3)\n"
+                          "[ПОРТЫ]\nCOM33=/dev/serial/by-id/usb-1\n[Моё]\nзаметка=не трогать\n");
+    EXPECT_EQ(window.ReadString("ПОРТЫ", "COM33", "none"), "none") << "reads keep the view from the start";
+}
+
+// Writers in parallel (threads here; programs alike): each one's keys are all there at the end.
+TEST_F(IniFileTest, ParallelWritersLoseNoKey)
+{
+    constexpr int cWriters = 4;
+    constexpr int cWrites = 25;
+    std::vector<std::thread> writers;
+    for (int w = 0; w < cWriters; ++w)
+        writers.emplace_back([this, w] {
+            TIniFile ini(FPath);
+            for (int i = 1; i <= cWrites; ++i)
+                EXPECT_TRUE(ini.WriteInteger("s", "k" + std::to_string(w) + "-" + std::to_string(i), i))
+                    << ini.LastError();
+        });
+    for (std::thread& writer : writers)
+        writer.join();
+    const TIniFile ini(FPath);
+    EXPECT_EQ(ini.ReadSection("s").size(), size_t(cWriters * cWrites));
+    EXPECT_EQ(FilesInFolder(), 1u);
+}
+
+// Another program (or another user) that holds the lock for good costs a few seconds, not a hang.
+TEST_F(IniFileTest, LockHeldForGoodRefusesTheWriteInsteadOfHanging)
+{
+    Put(FPath, "[s]\nk=1\n");
+    TIniFile ini(FPath);
+    const int holder = open(FFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_EQ(flock(holder, LOCK_EX), 0);
+    EXPECT_FALSE(ini.WriteInteger("s", "k", 2));
+    EXPECT_NE(ini.LastError().find("занят"), std::string::npos) << ini.LastError();
+    EXPECT_EQ(Get(FPath), "[s]\nk=1\n");
+    close(holder);
+    EXPECT_TRUE(ini.WriteInteger("s", "k", 2)) << ini.LastError();
+}
+
+// The operator's way of keeping a file as it is: read as usual, never replaced, also when it was
+// made read-only after the program read it.
+TEST_F(IniFileTest, ReadOnlyFileIsReadButNeverReplaced)
+{
+    const std::string bytes = "[УСТРОЙСТВО]\nНомер=13\n";
+    Put(FPath, bytes);
+    TIniFile before(FPath);
+    chmod(FPath.c_str(), 0444);
+    TIniFile ini(FPath);
+    EXPECT_TRUE(ini.ReadOnly());
+    EXPECT_FALSE(before.ReadOnly());
+    EXPECT_EQ(ini.ReadInteger("УСТРОЙСТВО", "Номер", -1), 13);
+    EXPECT_EQ(ini.ReadError(), "");
+    for (TIniFile* writer : {&ini, &before}) {
+        EXPECT_FALSE(writer->WriteInteger("УСТРОЙСТВО", "Номер", 5));
+        EXPECT_NE(writer->LastError().find(FPath), std::string::npos) << writer->LastError();
+        EXPECT_NE(writer->LastError().find("только для чтения"), std::string::npos) << writer->LastError();
+    }
+    EXPECT_EQ(Get(FPath), bytes);
+    EXPECT_EQ(fs::status(FPath).permissions(), fs::perms(0444));
+}
+
+// In a folder other users can write, the file can be swapped for a link after it was read. A
+// link of another user is neither followed nor written through; the user's own (or root's) is.
+TEST_F(IniFileTest, AnotherUsersLinkIsNotFollowed)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "planting a link of another user needs root";
+    const test::TTempDir elsewhere("kv-ini-victim");
+    const std::string victim = elsewhere.Write("victim.ini", "[УСТРОЙСТВО]\nНомер=1\n");
+    const std::string victimFolder = elsewhere.File("settings");
+    fs::create_directory(victimFolder);
+    chmod(FFolder.c_str(), 0777);  // a shared station folder
+    const struct {
+        const char* Name;
+        const char* Link;    // planted in the shared folder
+        std::string Target;
+        std::string Path;    // the settings file's path
+        bool Foreign;
+    } cases[] = {
+        {"file swapped for another user's link", "kalvera-update.ini", victim, FPath, true},
+        {"folder on the way is another user's link", "cfg", victimFolder,
+         FFolder.string() + "/cfg/kalvera-update.ini", true},
+        {"the user's own link is followed", "kalvera-update.ini", victim, FPath, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string link = FFolder.string() + "/" + c.Link;
+        fs::remove(link);
+        Put(victim, "[УСТРОЙСТВО]\nНомер=1\n");
+        if (c.Path == FPath)
+            Put(FPath, "[УСТРОЙСТВО]\nНомер=7\n");
+        TIniFile ini(c.Path);  // read before the swap
+        const auto plant = [&] {
+            unlink(link.c_str());
+            return symlink(c.Target.c_str(), link.c_str()) == 0 ? 0 : 1;
+        };
+        ASSERT_EQ(c.Foreign ? test::RunAsOtherUser(plant) : plant(), 0);
+        EXPECT_EQ(ini.WriteInteger("УСТРОЙСТВО", "Номер", 2), !c.Foreign) << ini.LastError();
+        EXPECT_EQ(TIniFile(c.Path).ReadInteger("УСТРОЙСТВО", "Номер", -1), c.Foreign ? -1 : 2);
+        EXPECT_EQ(Get(victim), c.Foreign ? "[УСТРОЙСТВО]\nНомер=1\n" : "[УСТРОЙСТВО]\nНомер=2\n");
+        EXPECT_TRUE(fs::is_symlink(link));
+        EXPECT_TRUE(fs::is_empty(victimFolder));
+        if (c.Foreign) {
+            EXPECT_NE(TIniFile(c.Path).ReadError(), "") << "the link is not read through either";
+        }
     }
 }
 

@@ -1,0 +1,57 @@
+#pragma once
+// Reading and replacing a small file that may live in a folder other users can write too (a
+// shared station folder, a program in /tmp): nothing another user planted there is followed or
+// written through. One implementation per system (platform/posix/SafeFile.cpp).
+//
+// The way to the file is taken one name at a time; a symbolic link on it is followed only when
+// it belongs to this user or to root, else the file is refused with the reason. The file is then
+// read and replaced relative to the folder it was found in: the new file is made in that folder
+// and renamed there, so a name swapped for a link in the meantime is itself replaced (never the
+// link's target), and nothing is ever renamed into another folder.
+//
+// UpdateSafeFile holds an advisory lock on that folder while it reads the file afresh, asks the
+// caller for the new contents and renames the new file over the old one: programs that update
+// the same file each see what the others wrote before them. A lock held longer than cLockWait
+// (a hung program, or another user holding it on purpose) refuses the update rather than hang.
+// The new file is written whole (a temporary file in the folder, synced, renamed over the old
+// one, mode kept), so a crash, a kill or a full disk leaves the old file or the new one, and a
+// temporary file only until the next update of that file.
+//
+// Reasons are short texts for the operator (Russian, or the system's own error text), without
+// the file's name. Threading: any thread.
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace kv {
+
+inline constexpr std::chrono::milliseconds cLockWait{5000};
+
+struct TFileContent {
+    bool Exists = false;
+    // No write permission at all (the operator's way of saying "keep it as it is"): it is read
+    // but UpdateSafeFile never replaces it.
+    bool ReadOnly = false;
+    std::string Bytes;
+    // Why the file (or the way to it) could not be read: no permission, not a regular file,
+    // bigger than the limit, another user's link. Empty when read or when there is no file.
+    std::string Error;
+};
+
+// The file as it is now; at most maxSize bytes, a bigger file is an error.
+TFileContent ReadSafeFile(const std::string& path, size_t maxSize);
+
+// The new contents for the file as it is now (the content has no Error, and is not ReadOnly), or
+// nothing to leave the file as it is; setting refusal also leaves it so and is the update's reason.
+using TFileChange =
+    std::function<std::optional<std::string>(const TFileContent& now, std::string& refusal)>;
+
+// Returns why the file was not updated; empty when it was, or when change left it as it is.
+std::string UpdateSafeFile(const std::string& path, size_t maxSize, const TFileChange& change);
+
+// True when this user may make a file in the folder and rename it there (empty: the current one).
+bool FolderWritable(const std::string& folder);
+
+}  // namespace kv
