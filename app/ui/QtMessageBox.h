@@ -20,7 +20,7 @@ void InstallQtMessageBoxHook(QWidget* parent);
 class TQtMessageBoxes : public TEngineEvents {
 public:
     explicit TQtMessageBoxes(QWidget* parent) : FOwner(parent) {}
-    void MessageBox(const TMessageBoxRequest& box) override { ShowQtMessageBox(FOwner.data(), box); }
+    void MessageBox(const TEngineBox& box) override { ShowQtMessageBox(FOwner.data(), box); }
 
 private:
     QPointer<QWidget> FOwner;

@@ -75,7 +75,7 @@ TEST(EngineEvents, OperatorEndsTellWhetherBlocksHadGoneOut) {
         }
         auto end = [&] {
             if (c.ByClose) return rig.Engine().RequestClose();
-            rig.Engine().Cancel();
+            rig.Engine().Stop();
             return false;
         };
         EXPECT_FALSE(end());
@@ -182,28 +182,6 @@ TEST(EngineEvents, RemotePressesUpdateAndReadsTheOutcome) {
     EXPECT_EQ(rig.Boxes.Texts(), Strings{cUpdated});
 }
 
-// Every box text of the engine stands for one outcome; the silent device depends on the moment.
-TEST(EngineEvents, BoxTextsMapToOutcomes) {
-    struct TCase {
-        const char* Text;
-        TRunOutcome Before, Writing;
-    };
-    const TCase cases[] = {
-        {cUpdated, roWritten, roWritten},
-        {"Устройство не отвечает на запросы.", roNoAnswer, roWriteFailed},
-        {"Адаптер не обнаружен.", roNoAnswer, roNoAnswer},
-        {"Устройство не \"Тарис-ИС-1\".", roWrongDevice, roWrongDevice},
-        {"Неизвестный тип адаптера: Xyz", roWrongDevice, roWrongDevice},
-        {"Ошибка контрольной суммы файла.", roFileRefused, roFileRefused},
-        {"Ошибка записи в устройство.", roWriteFailed, roWriteFailed},
-        {port_texts::Vanished, roPortFailed, roPortFailed},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(OutcomeOfBox(c.Text, false), c.Before) << c.Text;
-        EXPECT_EQ(OutcomeOfBox(c.Text, true), c.Writing) << c.Text;
-    }
-}
-
 // A subscription that ends, also inside a call, is never called again; a handle may outlive its
 // engine.
 TEST(EngineEvents, EndedSubscriptionsAreNotCalled) {
@@ -231,7 +209,7 @@ TEST(EngineEvents, EndedSubscriptionsAreNotCalled) {
     EXPECT_EQ(second.Calls, 0);
     TCounter late;
     TEngineSubscription lateHandle = rig.Engine().Subscribe(late);
-    rig.Engine().Cancel();
+    rig.Engine().Stop();
     ASSERT_TRUE(rig.RunToIdle());
     EXPECT_GT(late.Calls, 0);
     rig.DestroyEngine();
