@@ -65,9 +65,10 @@
 // - The progress bar starts at 0 and counts one step per transmit-empty while writing, never
 //   past its maximum.
 //
-// Threading: UI thread only. Port callbacks, timer ticks and clicks may run nested inside the
-// engine's own waits (WaitProcessing, the port's Read and Write, message boxes, the framed
-// protocol). Rules that keep that sound:
+// Threading: UI thread only (the thread of the pump it was made with); a front end on another
+// thread posts its verbs to that pump. Port callbacks, timer ticks, clicks and posted verbs may
+// run nested inside the engine's own waits (WaitProcessing, the port's Read and Write, message
+// boxes, the framed protocol). Rules that keep that sound:
 // - ReceiveIdle is false while the default receive handler runs (after its settle wait) and back
 //   to true on every way out; the wind-up and the line-rate timer do nothing while it is false,
 //   nor while any other engine handler that waits is on the stack (HandlerDepth()).

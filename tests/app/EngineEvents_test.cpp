@@ -178,8 +178,20 @@ TEST(EngineEvents, RemotePressesUpdateAndReadsTheOutcome) {
     EXPECT_EQ(send(rcQueryButtons) & 2u, 2u);
     EXPECT_EQ(send(rcConfirm), 0u);
     ASSERT_TRUE(rig.RunToIdle());
-    EXPECT_EQ(send(rcQueryOutcome), uint32_t{roWritten});
+    EXPECT_EQ(send(rcQueryOutcome), 0u);
     EXPECT_EQ(rig.Boxes.Texts(), Strings{cUpdated});
+
+    // Stopped after the first block: the wire says "interrupted" in the flasher's number.
+    EXPECT_EQ(send(rcStart), 0u);
+    ASSERT_TRUE(RunToDecision(rig));
+    EXPECT_EQ(send(rcConfirm), 0u);
+    ASSERT_TRUE(rig.Pump.RunUntil([&] { return rig.Events.LastProgress.BlocksDone == 1; }, 10000));
+    rig.Engine().Stop();
+    ASSERT_TRUE(rig.Pump.RunUntil([&] {
+        if (rig.Engine().WaitsWithoutTimeOut()) rig.Engine().Stop();
+        return rig.Idle();
+    }, 20000));
+    EXPECT_EQ(send(rcQueryOutcome), 130u);
 }
 
 // A subscription that ends, also inside a call, is never called again; a handle may outlive its
