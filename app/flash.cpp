@@ -26,7 +26,7 @@ using namespace kv;
 
 int UsageError(const std::string& text) {
     std::fprintf(stderr, "kalvera-flash: %s\nTry 'kalvera-flash --help'.\n", PrintableLine(text).c_str());
-    return roUsage;
+    return ecUsage;
 }
 
 // The window's settings file: the port map lives there.
@@ -120,7 +120,7 @@ int RunStation(const TFlashOptions& o, const TModelTarget& model) {
     auto monitor = o.WatchFolder.empty() ? OpenPortMonitor(error) : OpenFolderMonitor(o.WatchFolder, error);
     if (!monitor) {
         std::fprintf(stderr, "kalvera-flash: cannot watch for devices: %s\n", PrintableLine(error).c_str());
-        return roPortFailed;
+        return ecPortFailed;
     }
     TPortArrivals arrivals(o.Only);
     CatchStopSignals();

@@ -206,7 +206,7 @@ void PerBlock(TFigures& figures, const TThreadCalls& from, const TThreadCalls& t
 // The engine's boxes; OnBox runs as each one opens.
 struct TBoxes : kv::TEngineEvents {
     explicit TBoxes(std::function<void()> onBox) : OnBox(std::move(onBox)) {}
-    void MessageBox(const kv::TMessageBoxRequest& box) override {
+    void MessageBox(const kv::TEngineBox& box) override {
         OnBox();
         Texts.push_back(box.Text);
     }

@@ -34,6 +34,7 @@ json PortJson(const TFlashResult& r) {
         {"bytes_per_second", rate},
         {"box", nullptr},
         {"exit_code", r.ExitCode},
+        {"result", r.Word},
     };
     if (r.Decision) {
         j["device_version"] = r.Decision->DeviceVersion;
@@ -47,10 +48,37 @@ json PortJson(const TFlashResult& r) {
 
 }  // namespace
 
+TExitStatus ExitStatusOf(const TFlashResult& r) {
+    if (r.Usage) return {ecUsage, "usage"};
+    // The signal ended the run only where the engine saw the operator's end (or no run).
+    const TRunOutcome outcome = r.Outcome.value_or(roNotWritten);
+    if (r.Interrupted && (outcome == roNotWritten || outcome == roInterrupted))
+        return {ecInterrupted, "interrupted"};
+    const bool needsUpdate = r.Decision && r.Decision->NeedsUpdate;
+    switch (outcome) {
+        case roWritten: return {ecWritten, "written"};
+        case roFileRefused: return {ecFileRefused, "file refused"};
+        case roPortFailed: return {ecPortFailed, "port failed"};
+        case roNoAnswer: return {ecNoAnswer, "no answer"};
+        case roWrongDevice: return {ecWrongDevice, "wrong device"};
+        case roNotWritten: return r.Job.Check && needsUpdate ? TExitStatus{ecWritten, "needs update"}
+                                                              : TExitStatus{ecNotWritten, "not written"};
+        case roWriteFailed: return {ecWriteFailed, "write failed"};
+        case roInterrupted: return {ecInterrupted, "interrupted"};
+    }
+    return {ecWriteFailed, "write failed"};
+}
+
+bool IsFailure(int exitCode) { return exitCode != ecWritten && exitCode != ecNotWritten; }
+
 int OverallExitCode(const std::vector<TFlashResult>& results) {
-    int code = 0;
-    for (const TFlashResult& r : results) code = std::max(code, r.ExitCode);
-    return code;
+    int failure = 0;
+    bool notWritten = false;
+    for (const TFlashResult& r : results) {
+        if (IsFailure(r.ExitCode)) failure = std::max(failure, r.ExitCode);
+        notWritten |= r.ExitCode == ecNotWritten;
+    }
+    return failure ? failure : notWritten ? ecNotWritten : ecWritten;
 }
 
 std::string ResultsJson(const std::vector<TFlashResult>& results, bool station) {
@@ -66,39 +94,18 @@ std::string ResultsJson(const std::vector<TFlashResult>& results, bool station) 
     return j.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
-const char* OutcomeName(int exitCode) {
-    switch (exitCode) {
-        case 0: return "written";
-        case 1: return "usage";
-        case 2: return "file refused";
-        case 3: return "port failed";
-        case 4: return "no answer";
-        case 5: return "wrong device";
-        case 6: return "not written";
-        case 7: return "write failed";
-        case 130: return "interrupted";
-        default: return "failed";
-    }
-}
-
 std::string FlashResultLine(const TFlashResult& r) {
     char line[256];
-    std::snprintf(line, sizeof line, "result: %s (%d), device %s, %.1f s", OutcomeName(r.ExitCode),
+    std::snprintf(line, sizeof line, "result: %s (%d), device %s, %.1f s", r.Word.c_str(),
                   r.ExitCode, r.Decision ? r.Decision->DeviceVersion.c_str() : "-", r.Seconds);
     return line;
 }
 
-namespace {
-
-bool Failed(const TFlashResult& r) { return r.ExitCode != roWritten && r.ExitCode != roNotWritten; }
-
-}  // namespace
-
 std::string StationTally(const std::vector<TFlashResult>& results) {
     size_t updated = 0, failed = 0, skipped = 0;
     for (const TFlashResult& r : results) {
-        if (r.ExitCode == roWritten) ++updated;
-        else if (Failed(r)) ++failed;
+        if (r.Outcome == roWritten) ++updated;
+        else if (IsFailure(r.ExitCode)) ++failed;
         else ++skipped;
     }
     return "updated " + std::to_string(updated) + ", failed " + std::to_string(failed) +
@@ -108,7 +115,7 @@ std::string StationTally(const std::vector<TFlashResult>& results) {
 int StationExitCode(const std::vector<TFlashResult>& results) {
     int code = 0;
     for (const TFlashResult& r : results)
-        if (Failed(r)) code = std::max(code, r.ExitCode);
+        if (IsFailure(r.ExitCode)) code = std::max(code, r.ExitCode);
     return code;
 }
 
@@ -122,10 +129,9 @@ std::string SummaryTable(const std::vector<TFlashResult>& results) {
     table += line;
     for (const TFlashResult& r : results) {
         const std::string before = r.Decision ? r.Decision->DeviceVersion : "-";
-        const char* name = r.Job.Check && r.ExitCode == 0 ? "needs update" : OutcomeName(r.ExitCode);
         std::snprintf(line, sizeof line, "%-*s  %-8s  %-4d %-14s  %.1f\n", static_cast<int>(width),
-                      PrintableName(r.Job.Port.Given).c_str(), PrintableName(before).c_str(), r.ExitCode, name,
-                      r.Seconds);
+                      PrintableName(r.Job.Port.Given).c_str(), PrintableName(before).c_str(), r.ExitCode,
+                      r.Word.c_str(), r.Seconds);
         table += line;
     }
     return table;

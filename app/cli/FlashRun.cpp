@@ -1,6 +1,7 @@
 // One port's update in the flasher: the engine driven by options, on a pump of its own.
 #include "app/cli/FlashRun.h"
 
+#include "app/cli/FlashReport.h"
 #include "app/engine/EngineTrace.h"
 #include "app/engine/UpdateEngine.h"
 #include "link/PortSetup.h"
@@ -23,29 +24,13 @@ double SecondsSince(TClock::time_point start) {
     return std::chrono::duration<double>(TClock::now() - start).count();
 }
 
-// Port texts break lines with CR LF; the operator's line keeps them apart with a space.
-std::string Flat(const std::string& text) {
-    std::string flat;
-    for (char c : text) {
-        if (c == '\r') continue;
-        flat += c == '\n' ? ' ' : c;
-    }
-    return flat;
-}
-
-// The port cannot be opened or has gone; line errors on received bytes, a modem line or a
-// setting refused while open leave the run to the protocol's own checks.
-bool EndsTheRun(TDeviceError code) {
-    return code != deLine && code != deControl && code != deWhileOpen;
-}
-
 }  // namespace
 
-std::string BoxLine(const TMessageBoxRequest& box) {
+std::string BoxLine(const TEngineBox& box) {
     return (box.Kind == mbkSuccess ? "ok: " : "error: ") + box.Text;
 }
 
-class TFlashRun : public TMainView, public TEngineEvents {
+class TFlashRun : public TEngineEvents {
 public:
     TFlashRun(const TFlashJob& job, size_t port, TFlashListener& listener, TRunControl& control);
     ~TFlashRun() override;
@@ -54,30 +39,21 @@ public:
     void PostInterrupt() { FPump.Post([this] { Interrupt(); }); }
     void PostAnswer(bool write) { FPump.Post([this, write] { Answered(write); }); }
 
-    // the window's part
-    void ControlsChanged() override {}
-    bool IsWindowActive() override { return true; }
-    void CloseWindow() override {}
-    void TerminateApplication() override {}
-
     // the engine's events
     void StateChanged(TUpdateState, TUpdateState to) override { FListener.RunState(FIndex, to); }
     void Identified(const TUpdateDecision& decision) override;
     void Progress(const TRunProgress& progress) override;
-    void MessageBox(const TMessageBoxRequest& box) override;
+    void MessageBox(const TEngineBox& box) override;
     void Finished(const TRunResult& result) override;
 
 private:
     bool OpenTrace();
-    void PortFailed(const std::string& text);
+    void Choose();
     void Interrupt();
     void Decide(const TUpdateDecision& decision);
     void Answered(bool write);
     void Tell(const char* action, bool asking);
     void Act(const char* action, bool write);
-    int ExitCode(const TRunResult& result) const;
-    bool Idle() const { return FEngine->State() == usIdle && !FEngine->WindUpPending(); }
-    bool Stalled() const;
     void WatchStall();
 
     const TFlashJob& FJob;
@@ -96,8 +72,6 @@ private:
     TClock::time_point FStart = TClock::now();
     std::optional<TClock::time_point> FWriteStart;
     bool FFinished = false;
-    bool FInterrupted = false;
-    bool FPortFailed = false;
 };
 
 TFlashRun::TFlashRun(const TFlashJob& job, size_t port, TFlashListener& listener,
@@ -106,7 +80,7 @@ TFlashRun::TFlashRun(const TFlashJob& job, size_t port, TFlashListener& listener
     FResult.Job = job;
     std::lock_guard<std::mutex> lock(FControl.FMutex);
     FControl.FRun = this;
-    FInterrupted = FControl.FInterrupted;
+    FResult.Interrupted = FControl.FInterrupted;
 }
 
 TFlashRun::~TFlashRun() {
@@ -124,39 +98,38 @@ bool TFlashRun::OpenTrace() {
     return false;
 }
 
+// The rate only where the model offers a choice; a refused file has shown its box.
+void TFlashRun::Choose() {
+    FEngine->SelectKind(FJob.Model.Kind);
+    FEngine->SelectRate(FJob.Model.RateItem);
+    FEngine->SelectFile(FJob.File);
+}
+
 TFlashResult TFlashRun::Execute() {
     ConfigurePortCOM(FPortCOM);
     const std::string path = FJob.Port.Path;
     FPortCOM.DevicePathResolver = [path](uint8_t) { return path; };
     FPortCOM.SetDeviceNumber(FJob.Port.Number);
     if (!OpenTrace()) {
-        FResult.ExitCode = roUsage;
+        FResult.Usage = true;
         return FResult;
     }
     TSerialPort& port = FTrace ? FTrace->Port() : FPortCOM;
-    port.OnError = [this](TSerialPort&, const TPortError& error) {
-        if (EndsTheRun(error.Code)) PortFailed(error.Text);
-    };
-
-    FEngine = std::make_unique<TUpdateEngine>(FPump, port, *this);
+    FEngine = std::make_unique<TUpdateEngine>(FPump, port);
     FEngine->SetFastReplies(FJob.Fast);
+    FEngine->SetAlwaysDecide(true);
     if (FTrace) FTrace->Attach(*FEngine);
     FSubscription = FEngine->Subscribe(*this);
-    FEngine->SelectTreeNode(FJob.Model.Node);
-    if (FEngine->Controls().BaudrateComboBox.Enabled)
-        FEngine->BaudrateComboBoxChange(FJob.Model.RateItem);
-    FEngine->SetFileNameText(FJob.File);
+    Choose();
 
-    if (FInterrupted) {
-        FResult.ExitCode = roInterrupted;
+    if (FResult.Interrupted) {
+        // Stopped before it began: nothing to tell the device.
     } else if (!FEngine->Start()) {
-        // The file was refused as it was chosen; its box has been told.
-        FResult.ExitCode = FResult.HasBox ? OutcomeOfBox(FResult.Box.Text, false) : roFileRefused;
+        FResult.Outcome = roFileRefused;
     } else {
         WatchStall();
-        FPump.RunUntil([this] { return FFinished || Idle(); });
+        FPump.RunUntil([this] { return FFinished; });
         FStallTimer->SetEnabled(false);
-        if (!FFinished) FResult.ExitCode = FInterrupted ? roInterrupted : roNotWritten;
     }
     FResult.AdapterType = FEngine->AdapterType();
     FEngine->Shutdown();
@@ -167,56 +140,36 @@ TFlashResult TFlashRun::Execute() {
     return FResult;
 }
 
-// Open failures and a vanished device: the run cannot go on; it ends through Cancel at once
-// instead of waiting out the adapter's time-outs.
-void TFlashRun::PortFailed(const std::string& text) {
-    FPortFailed = true;
-    FListener.RunLine(FIndex, "error: " + Flat(text));
-    FPump.Post([this] {
-        if (FEngine) FEngine->Cancel();
-    });
-}
-
-// A run waits for something only while one of the engine's timers runs or the decision waits
-// for the operator. After a refused block the engine waits for the device's next byte with no
-// time-out: the window's operator then reads the box and presses "Отменить"; the flasher does
-// the same once nothing has moved for a second.
-bool TFlashRun::Stalled() const {
-    return FEngine->State() != usIdle && !FEngine->TimeOut().Enabled() &&
-           !FEngine->WindUpPending() && !FEngine->BaudRateTimerPending() &&
-           !FEngine->AwaitsConfirmation() && FEngine->HandlerDepth() == 0 && FEngine->ReceiveIdle();
-}
-
+// Once the run has waited a second for a device that has no time-out to keep, it is stopped:
+// what the window's operator does after reading the box.
 void TFlashRun::WatchStall() {
     FStallTimer = FPump.CreateTimer();
     FStallTimer->SetInterval(cStallCheckMs);
     FStallTimer->OnTimer = [this] {
-        FStalledTicks = Stalled() ? FStalledTicks + 1 : 0;
+        FStalledTicks = FEngine->WaitsWithoutTimeOut() ? FStalledTicks + 1 : 0;
         if (FStalledTicks * cStallCheckMs < cStallMs) return;
         FStalledTicks = 0;
-        if (!FInterrupted) FEngine->Cancel();
-        else if (FEngine->RequestClose()) FFinished = true;
+        FEngine->Stop();
     };
     FStallTimer->SetEnabled(true);
 }
 
 void TFlashRun::Interrupt() {
-    if (FInterrupted || FFinished) return;
-    FInterrupted = true;
-    // True: nothing to sign off (a family that ends at once); the run is over.
-    if (FEngine && FEngine->RequestClose()) FFinished = true;
+    if (FResult.Interrupted || FFinished) return;
+    FResult.Interrupted = true;
+    if (FEngine) FEngine->Stop();
 }
 
 void TFlashRun::Identified(const TUpdateDecision& decision) {
     FResult.Decision = decision;
-    // The engine is inside its receive handler: act once it has returned.
+    // The engine is inside its receive handler: act once it has returned. The run waits at
+    // the decision meanwhile, whatever the family.
     FPump.Post([this, decision] { Decide(decision); });
 }
 
 void TFlashRun::Decide(const TUpdateDecision& decision) {
-    if (FInterrupted || FFinished) return;
+    if (FResult.Interrupted || FFinished || !FEngine->AwaitsConfirmation()) return;
     if (FJob.Check) return Act("skip: check", false);
-    if (!decision.AwaitsConfirmation) return Tell("write", false);
     if (!decision.NeedsUpdate && !FJob.Force) return Act("skip: no update needed", false);
     if (FJob.Yes || FJob.Force) return Act(decision.NeedsUpdate ? "write" : "write (forced)", true);
     if (!FJob.Ask) return Act("skip: no --yes and no terminal to ask", false);
@@ -224,7 +177,7 @@ void TFlashRun::Decide(const TUpdateDecision& decision) {
 }
 
 void TFlashRun::Answered(bool write) {
-    if (FInterrupted || FFinished || !FEngine->AwaitsConfirmation()) return;
+    if (FResult.Interrupted || FFinished || !FEngine->AwaitsConfirmation()) return;
     Act(write ? "write" : "skip: answered no", write);
 }
 
@@ -236,7 +189,7 @@ void TFlashRun::Tell(const char* action, bool asking) {
 void TFlashRun::Act(const char* action, bool write) {
     Tell(action, false);
     if (write) FEngine->Confirm();
-    else FEngine->Cancel();
+    else FEngine->Stop();
 }
 
 void TFlashRun::Progress(const TRunProgress& progress) {
@@ -246,22 +199,14 @@ void TFlashRun::Progress(const TRunProgress& progress) {
     FListener.RunProgress(FIndex, progress, FResult.WriteSeconds);
 }
 
-void TFlashRun::MessageBox(const TMessageBoxRequest& box) {
+void TFlashRun::MessageBox(const TEngineBox& box) {
     FResult.HasBox = true;
     FResult.Box = box;
     FListener.RunLine(FIndex, BoxLine(box));
 }
 
-int TFlashRun::ExitCode(const TRunResult& result) const {
-    if (FInterrupted) return roInterrupted;
-    if (FPortFailed && result.Outcome != roWritten) return roPortFailed;
-    if (FJob.Check && FResult.Decision && result.Outcome == roNotWritten)
-        return FResult.Decision->NeedsUpdate ? roWritten : roNotWritten;
-    return result.Outcome;
-}
-
 void TFlashRun::Finished(const TRunResult& result) {
-    FResult.ExitCode = ExitCode(result);
+    FResult.Outcome = result.Outcome;
     FFinished = true;
 }
 
@@ -285,9 +230,12 @@ TFlashResult ExecuteFlashJob(const TFlashJob& job, size_t port, TFlashListener& 
     } catch (const std::exception& e) {
         // Nothing in the run should throw; if it does, this port alone ends.
         result.Job = job;
-        result.ExitCode = roWriteFailed;
+        result.Outcome = roWriteFailed;
         listener.RunLine(port, std::string("error: ") + e.what());
     }
+    const TExitStatus status = ExitStatusOf(result);
+    result.ExitCode = status.Code;
+    result.Word = status.Word;
     listener.RunFinished(port, result);
     return result;
 }

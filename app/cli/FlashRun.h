@@ -1,16 +1,19 @@
 #pragma once
 // TFlashRun: one port's whole update in the headless flasher: the window's engine, the port
 // component (behind a protocol trace when one is asked for) and a poll pump of its own, with the
-// operator's part played by the options. Nothing of the protocol is here: the run presses the
-// engine's verbs (Start, Confirm, Cancel, RequestClose) and listens to its events.
+// operator's part played by the options. Nothing of the protocol is here: the run makes the
+// engine's typed choices (kind, rate, file), presses its verbs (Start, Confirm, Stop) and
+// listens to its events; the run's outcome is the engine's.
 //
-// What the options decide at the update decision:
-//   --check                          sign off, write nothing (outcome 0 when an update is needed)
-//   no update needed, no --force     sign off (6)
+// What the options decide at the update decision, which every family reaches before anything
+// is written (the engine is asked to hold also the family the window writes at once):
+//   --check                          sign off, write nothing
+//   no update needed, no --force     sign off
 //   --yes (or --force)               write
 //   neither, with a terminal         ask the listener, then write or sign off as answered
-//   neither, without a terminal      sign off (6)
-// Families that write without a decision write unless --check.
+//   neither, without a terminal      sign off
+// A run that waits for the device with no time-out (after a refused block) is stopped after a
+// second, as the window's operator would after reading the box.
 //
 // Threading: a run is made, executed and destroyed on one thread, its own; it owns a pump and so
 // never shares a stack of nested waits with another run. The listener is called on that thread.
@@ -48,8 +51,14 @@ struct TFlashResult {
     double Seconds = 0;        // the whole run
     double WriteSeconds = 0;   // from the first block to the last one taken
     bool HasBox = false;
-    TMessageBoxRequest Box{"", "", mbkError};  // the last box of the run
+    TEngineBox Box{{"", "", mbkError}, brUnknownError};  // the last box of the run
+    // The engine's outcome; none when the run did not start (interrupted before, or Usage).
+    std::optional<TRunOutcome> Outcome;
+    bool Usage = false;        // the run could not be set up (the trace file)
+    bool Interrupted = false;  // a stop signal reached the run
+    // From the exit policy (FlashReport.h): the port's exit status and its word.
     int ExitCode = 0;
+    std::string Word;
 };
 
 class TFlashListener {
@@ -61,7 +70,7 @@ public:
     virtual void RunDecision(size_t port, const TUpdateDecision& decision,
                              const std::string& action, bool asking) = 0;
     virtual void RunProgress(size_t port, const TRunProgress& progress, double writeSeconds) = 0;
-    // A line for the operator: a box ("error: ...", "ok: ...") or a port failure.
+    // A line for the operator: a box ("error: ...", "ok: ...") or a trace file that failed.
     virtual void RunLine(size_t port, const std::string& line) = 0;
     virtual void RunFinished(size_t port, const TFlashResult& result) = 0;
 };
@@ -71,7 +80,7 @@ class TFlashRun;
 // The supervisor's handle on a run that lives on another thread.
 class TRunControl {
 public:
-    // The window's close request (sign off, or abort the write); also before the run exists.
+    // Stop the run (sign off, or abort the write); also before the run exists.
     void Interrupt();
     void Answer(bool write);
 
@@ -87,6 +96,6 @@ TFlashResult ExecuteFlashJob(const TFlashJob& job, size_t port, TFlashListener& 
                              TRunControl& control);
 
 // "error: " or "ok: " and the box's text on one line.
-std::string BoxLine(const TMessageBoxRequest& box);
+std::string BoxLine(const TEngineBox& box);
 
 }  // namespace kv

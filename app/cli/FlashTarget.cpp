@@ -11,6 +11,9 @@ namespace kv {
 
 namespace {
 
+constexpr int cLastKind = 255;  // the kind table ends well below
+const char* const cNoNode = "(no catalogue node)";
+
 std::optional<int> KindNumber(const std::string& text) {
     int kind = -1;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), kind);
@@ -18,16 +21,16 @@ std::optional<int> KindNumber(const std::string& text) {
     return kind;
 }
 
-// The model node a name or kind number names; -1 when none.
-int FindModelNode(const std::string& model) {
-    const auto& nodes = CatalogueNodes();
+// The kind a name or kind number names: by number also a kind the engine can update that has
+// no catalogue node (the window reaches those through its settings or the remote control).
+std::optional<int> FindKind(const std::string& model) {
     if (const auto kind = KindNumber(model)) {
-        const int node = FindKindNode(*kind);
-        return *kind >= 0 && node >= 0 && !HasChildren(node) ? node : -1;
+        if (*kind >= 0 && (KindInfo(*kind) || FindKindNode(*kind) >= 0)) return *kind;
+        return std::nullopt;
     }
-    for (size_t i = 0; i < nodes.size(); ++i)
-        if (nodes[i].StateIndex >= 0 && model == nodes[i].Text) return static_cast<int>(i);
-    return -1;
+    for (const TCatalogueNode& node : CatalogueNodes())
+        if (node.StateIndex >= 0 && model == node.Text) return node.StateIndex;
+    return std::nullopt;
 }
 
 // The items the window's rate combo offers for a kind: all of them, or the one it is held at.
@@ -69,15 +72,16 @@ std::optional<TPortTarget> ResolvePort(const std::string& given, const TPortMap&
 
 std::optional<TModelTarget> ResolveModel(const std::string& model, std::optional<uint32_t> rate,
                                          std::string& error) {
-    const int node = FindModelNode(model);
-    if (node < 0) {
+    const auto kind = FindKind(model);
+    if (!kind) {
         error = "unknown model " + model + " (see --list-models)";
         return std::nullopt;
     }
     TModelTarget target;
-    target.Node = node;
-    target.Kind = CatalogueNodes()[node].StateIndex;
-    target.Name = CatalogueNodes()[node].Text;
+    target.Kind = *kind;
+    const int node = FindKindNode(*kind);
+    // Named by its number where it has no node, as the engine's wrong-device box names it.
+    target.Name = node >= 0 ? CatalogueNodes()[node].Text : std::to_string(*kind);
     target.Family = KindInfo(target.Kind) ? KindInfo(target.Kind)->Family : 0;
     const std::vector<int> offered = OfferedItems(target.Kind);
     target.RateItem = offered.front();
@@ -98,14 +102,22 @@ std::optional<TModelTarget> ResolveModel(const std::string& model, std::optional
     return target;
 }
 
+namespace {
+
+std::string ModelLine(int kind, const std::string& name) {
+    const auto info = KindInfo(kind);
+    return std::to_string(kind) + '\t' + std::to_string(info ? info->Family : 0) + '\t' +
+           RateTexts(OfferedItems(kind)) + '\t' + name + '\n';
+}
+
+}  // namespace
+
 std::string ModelList() {
     std::string list;
-    for (const TCatalogueNode& node : CatalogueNodes()) {
-        if (node.StateIndex < 0) continue;
-        const auto info = KindInfo(node.StateIndex);
-        list += std::to_string(node.StateIndex) + '\t' + std::to_string(info ? info->Family : 0) +
-                '\t' + RateTexts(OfferedItems(node.StateIndex)) + '\t' + node.Text + '\n';
-    }
+    for (const TCatalogueNode& node : CatalogueNodes())
+        if (node.StateIndex >= 0) list += ModelLine(node.StateIndex, node.Text);
+    for (int kind = 0; kind <= cLastKind; ++kind)
+        if (KindInfo(kind) && FindKindNode(kind) < 0) list += ModelLine(kind, cNoNode);
     return list;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // What the flasher's options name, resolved as the window would: the port (COM<n> through the
-// settings file's port map, or a device path as it is), the model in the catalogue and the line
-// rate among those the window offers for it. A failure is a usage error with a sentence for the
+// settings file's port map, or a device path as it is), the model (by its catalogue name, or by
+// any kind number the engine can update, also one without a catalogue node) and the line rate
+// among those the window offers for it. A failure is a usage error with a sentence for the
 // operator.
 //
 // Threading: the thread that owns the port map.
@@ -23,8 +24,7 @@ struct TPortTarget {
 
 struct TModelTarget {
     int Kind = -1;
-    int Node = -1;  // in CatalogueNodes()
-    std::string Name;
+    std::string Name;  // the catalogue's, or the kind's number where it has no node
     uint8_t Family = 0;
     int RateItem = 0;  // the rate combo's item
     uint32_t Rate = 0; // bit/s of that item
@@ -36,7 +36,8 @@ std::optional<TPortTarget> ResolvePort(const std::string& given, const TPortMap&
 std::optional<TModelTarget> ResolveModel(const std::string& model, std::optional<uint32_t> rate,
                                          std::string& error);
 
-// --list-models: "kind<TAB>family<TAB>rates<TAB>name" per model, in catalogue order.
+// --list-models: "kind<TAB>family<TAB>rates<TAB>name" per model, in catalogue order, then the
+// kinds without a catalogue node, named "(no catalogue node)".
 std::string ModelList();
 // --list-ports: "COM<n><TAB>path<TAB>friendly name" per port present.
 std::string PortList(TPortMap& map);

@@ -11,8 +11,9 @@
 //
 // The order within a run: StateChanged usIdle -> usWake first; Identified before the decision
 // waits (or, for the families that write without a decision, before the write); Progress at the
-// write's start and after every block the device took; MessageBox for every box; Finished once,
-// at the wind-up, after the last StateChanged (to usIdle) and before the window is asked to close.
+// write's start and after every block the device took; MessageBox for every box, with its reason;
+// Finished once, at the wind-up, after the last StateChanged (to usIdle) and before the window
+// is asked to close (or at once, when a close request is granted under a run).
 // A box outside a run (a file refused as it is chosen) comes without Finished.
 
 #include "platform/MessageBoxHook.h"
@@ -36,22 +37,46 @@ enum TUpdateState : uint8_t {
     usReset = 8        // reset command sent
 };
 
-// How a run ended; the value is the headless flasher's exit status.
+// How a run ended. The engine decides it from the first cause it meets: the reason of the run's
+// first box, or the operator's end (Stop, Cancel, the close request) when that came first.
 //   roNotWritten: the device needs no update and the operator did not write, the operator
-//   declined at the decision, or cancelled or closed before the first block went out.
-//   roInterrupted: the operator cancelled or closed after blocks had gone out (the device holds
-//   part of the image).
-//   roUsage belongs to the front ends; no run ends with it.
+//   declined at the decision, or stopped before the first block went out.
+//   roInterrupted: the operator stopped after blocks had gone out (the device holds part of
+//   the image).
+// A front end maps it to its own terms (the flasher's exit status, the remote's outcome).
 enum TRunOutcome : uint8_t {
-    roWritten = 0,
-    roUsage = 1,
-    roFileRefused = 2,
-    roPortFailed = 3,
-    roNoAnswer = 4,
-    roWrongDevice = 5,
-    roNotWritten = 6,
-    roWriteFailed = 7,
-    roInterrupted = 130
+    roWritten,
+    roFileRefused,
+    roPortFailed,
+    roNoAnswer,
+    roWrongDevice,
+    roNotWritten,
+    roWriteFailed,
+    roInterrupted
+};
+
+// Why the engine shows a box; every box carries one, so no front end judges a box by its text.
+enum TBoxReason : uint8_t {
+    brUpdated,         // the device confirmed the image (the only success box)
+    brDeviceSilent,    // the device did not answer
+    brNoAdapter,       // no adapter answered the wake byte at any rate
+    brAdapterSilent,   // the adapter did not answer the device-type command
+    brNotIdentified,   // the adapter found no device, or the framed identification failed
+    brUnknownError,    // a time-out in a state that expects none
+    brUnknownAdapter,  // the wake byte was answered with something no adapter says (noise)
+    brTypeNotSet,      // the adapter refused the device type
+    brBadInit,         // the device reports family 0
+    brOtherFile,       // the file is for another device than the one identified
+    brWrongModel,      // the device is not of the chosen model
+    brChecksum,        // the device refused a block's checksum
+    brWriteError,      // the device could not store a block
+    brFileRefused,     // the chosen file was refused (its own text says why)
+    brPortFailed       // the port did not open, could not be configured, or went away
+};
+
+// A box as the engine shows it: the text, caption and kind of the box, and why.
+struct TEngineBox : TMessageBoxRequest {
+    TBoxReason Reason = brUnknownError;
 };
 
 // The identified device beside the chosen file.
@@ -59,8 +84,9 @@ struct TUpdateDecision {
     std::string DeviceVersion;  // as the device-version label shows it
     std::string FileVersion;    // as the file-version label shows it
     bool NeedsUpdate = false;   // the file's version is above the device's
-    // True: the run waits at usIdentify for Confirm ("Обновить") or Cancel. False: the family
-    // writes at once without asking (CNC).
+    // True: the run waits at usIdentify for Confirm ("Обновить") or Stop, and nothing has been
+    // written. False: the family writes at once without asking (CNC in the window; see
+    // TUpdateEngine::SetAlwaysDecide).
     bool AwaitsConfirmation = false;
 };
 
@@ -76,7 +102,7 @@ struct TRunResult {
     // The run's first box, the one that says why it ended; none for the runs that end without
     // one (KD and CNC success, Cancel, a silent sign-off).
     bool HasBox = false;
-    TMessageBoxRequest Box{"", "", mbkError};
+    TEngineBox Box{{"", "", mbkError}, brUnknownError};
 };
 
 class TEngineEvents {
@@ -86,13 +112,9 @@ public:
     virtual void Identified(const TUpdateDecision&) {}
     virtual void Progress(const TRunProgress&) {}
     // Returns when the operator has closed the box.
-    virtual void MessageBox(const TMessageBoxRequest&) {}
+    virtual void MessageBox(const TEngineBox&) {}
     virtual void Finished(const TRunResult&) {}
 };
-
-// The outcome a box of the engine stands for; writing: blocks had gone out when it was shown
-// (a silent device is then a failed write, not a missing device).
-TRunOutcome OutcomeOfBox(const std::string& text, bool writing);
 
 class TEngineEventList;
 

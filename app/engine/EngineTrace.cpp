@@ -21,7 +21,7 @@ void TEngineTrace::Identified(const TUpdateDecision& decision) {
                (decision.NeedsUpdate ? " needs update" : " needs no update"));
 }
 
-void TEngineTrace::MessageBox(const TMessageBoxRequest& box) {
+void TEngineTrace::MessageBox(const TEngineBox& box) {
     FLog.Event(std::string("box ") + (box.Kind == mbkSuccess ? "ok " : "error ") + box.Text);
 }
 

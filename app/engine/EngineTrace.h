@@ -27,7 +27,7 @@ public:
 
     void StateChanged(TUpdateState from, TUpdateState to) override;
     void Identified(const TUpdateDecision& decision) override;
-    void MessageBox(const TMessageBoxRequest& box) override;
+    void MessageBox(const TEngineBox& box) override;
     void Finished(const TRunResult& result) override;
 
 private:

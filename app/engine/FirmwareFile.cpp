@@ -126,6 +126,17 @@ uint16_t BlockCountOf(size_t dataLength, uint8_t family)
     return static_cast<uint16_t>(count < 0xFFFF ? count : 0xFFFF);
 }
 
+const char* RefusalText(TImageStatus status)
+{
+    switch (status) {
+        case isOpenError: return cOpenError;
+        case isOtherDevice: return cOtherDevice;
+        case isBadLength: return cBadLength;
+        case isBadChecksum: return cBadChecksum;
+        default: return nullptr;
+    }
+}
+
 TImageFileResult ReadImageFile(const std::string& path, uint8_t family)
 {
     if (path.empty())

@@ -77,6 +77,10 @@ struct TImageFileResult {
 
 TImageFileResult ReadImageFile(const std::string& path, uint8_t family);
 
+// The refusal text of a status ("Неверная длина файла." for isBadLength); nullptr for isLoaded
+// and isNoName.
+const char* RefusalText(TImageStatus status);
+
 // The version label of a header: "1.07", "0.00" (format 1), "1.02.03" (format 3); nullopt for
 // format 4 and above, where the label keeps the text it had.
 std::optional<std::string> FileVersionText(const TFirmwareHeader& header);

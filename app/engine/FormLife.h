@@ -16,9 +16,9 @@
 // Port items read "(COM<n>) friendly name", or "(COM<n>)" when no device names the port. Port
 // names that are not COM<n> with n in 1..255 are left out of the list: no port number could
 // reach the port component for them. An item text without the "(COM<n>)" form (a hand-written
-// settings file) selects port number 0, i.e. no port: a run then ends at once in the port
-// component's open failure (a port that stays closed without a report, as in some tests, ends
-// through the time-outs).
+// settings file) selects port number 0, i.e. no port: the port component's Open then opens
+// nothing and reports nothing, so such a run ends through the time-outs ("Адаптер не
+// обнаружен.", or the silent device of a family that announces itself).
 //
 // No Qt: tests drive it with the engine on the virtual pump. Threading: UI thread only.
 

@@ -56,7 +56,8 @@ struct TMainControls {
     TControlState ExitButton{true, true, "Выход"};
 };
 
-// What only the window can do. Implemented by the Qt main window, and by fakes in tests.
+// What only the window can do. Implemented by the Qt main window, and by fakes in tests; a front
+// end without widgets needs none (TUpdateEngine has a constructor without a view).
 class TMainView {
 public:
     virtual ~TMainView() = default;

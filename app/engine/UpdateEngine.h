@@ -9,13 +9,18 @@
 // handler stops the time-out before it acts; every run ends in FinishRun, which schedules the
 // wind-up (TimerForSTM, 200 ms).
 //
-// Contract with the window: the engine writes Controls() and then calls TMainView::
-// ControlsChanged; operator events arrive as the public handlers below. What a front end needs
-// as data (state changes, decision, progress, message boxes, the run's outcome) goes to the
-// subscribers (EngineEvents.h); the engine shows no box of its own. A second front end drives
-// it with the verbs Start, Confirm, Cancel and RequestClose, which act as the window's buttons.
-// The engine assigns the port's OnRxD/OnTxD (per family at every Write command) and sets only
-// the port's rate; DeviceNumber is the window's.
+// Contract with the front ends: every front end uses the same surface, the first section of the
+// class below: the events (state changes, decision, progress, every box with its typed reason,
+// the run's outcome; EngineEvents.h), the choices (kind, rate, file) as typed calls, and the
+// verbs Start, Confirm, Stop and RequestClose, which work for every family in every state. The
+// engine shows no box of its own, and a front end never needs a box's text to know what it
+// means. The window has a second section of its own: the engine writes Controls() and then
+// calls TMainView::ControlsChanged, and the window's widgets arrive as the handlers there. A
+// front end without widgets builds the engine without a view.
+//
+// The engine owns the port's callbacks: OnRxD/OnTxD (per family at every Write command) and
+// OnError; a front end learns of port failures as the box with reason brPortFailed. It sets
+// only the port's rate; DeviceNumber is the front end's.
 //
 // Decisions that go beyond the plain protocol (all for the operator's or the device's safety):
 // - A run does not start when the image has no whole block for the chosen family (for instance a
@@ -35,6 +40,9 @@
 //   flight end under the framed protocol (its status frame is the protocol's, not the reset
 //   state's), then send the reset command once; no data block follows it, and the operator's
 //   own Cancel shows no box.
+// - The directly attached families take no more of the device's bytes once their run has ended
+//   (Cancel and Stop end it at once and leave the port open until the wind-up): no block
+//   follows the one in flight, no announcement is answered.
 // - ReceiveBytes counts a read that yields nothing as an idle poll, so a port that reports bytes
 //   it cannot deliver never holds the handler forever.
 // - The wind-up also stops the time-out and the line-rate timer: a command that a handler sent
@@ -48,7 +56,8 @@
 //   so the old wind-up cannot close the port under it. Inside an engine handler's wait the click
 //   is ignored instead: the wind-up would pull the state from under that handler.
 // - The port's own failures reach the operator (the window of old did not listen to them): a run
-//   whose Open fails ends at once with the component's text, without wake attempts at other
+//   whose Open fails, or whose port opens but cannot be configured (the line would run at the
+//   wrong rate), ends at once with the component's text, without wake attempts at other
 //   rates; a device that vanishes during a run ends it with the component's text as soon as the
 //   port reports it, without a sign-off, and the wind-up closes the port. Either box is the run's
 //   only one (outcome roPortFailed). A port that stays closed without a report (no port chosen)
@@ -56,9 +65,10 @@
 // - The progress bar starts at 0 and counts one step per transmit-empty while writing, never
 //   past its maximum.
 //
-// Threading: UI thread only. Port callbacks, timer ticks and clicks may run nested inside the
-// engine's own waits (WaitProcessing, the port's Read and Write, message boxes, the framed
-// protocol). Rules that keep that sound:
+// Threading: UI thread only (the thread of the pump it was made with); a front end on another
+// thread posts its verbs to that pump. Port callbacks, timer ticks, clicks and posted verbs may
+// run nested inside the engine's own waits (WaitProcessing, the port's Read and Write, message
+// boxes, the framed protocol). Rules that keep that sound:
 // - ReceiveIdle is false while the default receive handler runs (after its settle wait) and back
 //   to true on every way out; the wind-up and the line-rate timer do nothing while it is false,
 //   nor while any other engine handler that waits is on the stack (HandlerDepth()).
@@ -89,18 +99,75 @@ namespace kv {
 class TUpdateEngine {
 public:
     TUpdateEngine(TMessagePump& pump, TSerialPort& port, TMainView& view);
+    // For a front end without widgets: no window to show the controls, close or end.
+    TUpdateEngine(TMessagePump& pump, TSerialPort& port);
     ~TUpdateEngine();  // stops timers; does not write settings
     TUpdateEngine(const TUpdateEngine&) = delete;
     TUpdateEngine& operator=(const TUpdateEngine&) = delete;
 
+    // --- What every front end uses: the events, the choices, the verbs --------------------
+
     // Subscribes to this engine's events until the handle goes (see EngineEvents.h).
     [[nodiscard]] TEngineSubscription Subscribe(TEngineEvents& subscriber);
+
+    // The choices, made while no run is under way. SelectKind: the model by its device kind,
+    // also a kind without a catalogue node (a stored or remote kind, named by its number); it
+    // empties the file choice and offers the kind's rates; false (nothing changed) for a kind
+    // the catalogue does not know. SelectRate: an item of the offered rates; false when the
+    // kind holds a fixed rate or the item is not offered. SelectFile: the firmware file, read
+    // and checked at once; false when it is refused (the refusal's box has been shown).
+    bool SelectKind(int kind);
+    bool SelectRate(int item);
+    bool SelectFile(const std::string& path);
+
+    // The fast reply mode, off by default: the default receive handler reads a reply at once
+    // when every byte its state expects is already waiting (7 after the wake byte, 8 after the
+    // identification request, 1 after any other command or a block) instead of settling for
+    // 50 ms first; a reply still incomplete gets the prescribed wait. Every other wait the
+    // devices expect stays: the line-rate timer, the pause after the last block packet, the
+    // polled reads of an incomplete reply. The mode is read at every reply: set it before a run
+    // (kalvera-flash --fast, the window's settings key "БыстрыйОбмен").
+    void SetFastReplies(bool on) { FFastReplies = on; }
+    bool FastReplies() const { return FFastReplies; }
+    // Off by default: the CNC family (48) is written at once after its identification, as the
+    // window always did. On: every family waits at the decision for Confirm or Stop, so a front
+    // end that decides by itself decides before anything is written.
+    void SetAlwaysDecide(bool on) { FAlwaysDecide = on; }
+
+    // Start: "Записать" while idle with a file chosen; false (nothing done) otherwise.
+    bool Start();
+    // Confirm: "Обновить" while the decision waits for it; false (nothing done) otherwise.
+    bool Confirm();
+    // Stop: ends the run under way at any point, the way "Отменить" ends it in that state:
+    // a fixed-rate family ends without a word to the device; any other signs off (under a
+    // block: drops the block and waits for the device's next byte; elsewhere: the reset
+    // command). A run that is already ending under a time-out is left to end; nothing without
+    // a run.
+    void Stop();
+    // RequestClose: the window's close request; true when the front end may end now.
+    bool RequestClose() { return KRFormCloseQuery(); }
+    // Stops the time-out and closes the port: the last call before the engine goes.
+    void Shutdown();
+
+    TUpdateState State() const { return FState; }
+    // The decision of this run waits for Confirm or Stop; nothing has been written.
+    bool AwaitsConfirmation() const;
+    // The run waits for a byte from the device with no time-out running (after a refused
+    // block, the device's next byte): only that byte or Stop moves it on. The window's operator
+    // reads the box and presses "Отменить"; a front end without one calls Stop after a while.
+    bool WaitsWithoutTimeOut() const;
+    // How the last finished run ended; none before the first.
+    std::optional<TRunOutcome> LastOutcome() const { return FLastOutcome; }
+    uint8_t AdapterType() const { return FAdapterType; }
+    // From the decision of this run until its wind-up: the write button reads "Обновить".
+    bool Decided() const { return FDecided; }
+
+    // --- The window's own: its controls' state and its widgets' handlers ----------------
 
     TMainControls& Controls() { return FControls; }
     void ControlsChanged();
     TSerialPort& PortCOM() { return FPort; }
 
-    // operator events
     void WriteButtonClick();
     void CancelButtonClick();
     void ExitButtonClick();
@@ -112,40 +179,16 @@ public:
     void SelectTreeNode(int node);
     void TreeVDeviceChange(int node);
     void BaudrateComboBoxChange(int itemIndex);
-
-    // The fast reply mode, off by default: the default receive handler reads a reply at once
-    // when every byte its state expects is already waiting (7 after the wake byte, 8 after the
-    // identification request, 1 after any other command or a block) instead of settling for
-    // 50 ms first; a reply still incomplete gets the prescribed wait. Every other wait the
-    // devices expect stays: the line-rate timer, the pause after the last block packet, the
-    // polled reads of an incomplete reply. The mode is read at every reply: set it before a run
-    // (kalvera-flash --fast, the window's settings key "БыстрыйОбмен").
-    void SetFastReplies(bool on) { FFastReplies = on; }
-    bool FastReplies() const { return FFastReplies; }
-
-    // The verbs for a front end without widgets.
-    // Start: "Записать" while idle with a file named; false (nothing done) otherwise.
-    bool Start();
-    // Confirm: "Обновить" while the decision waits for it; false (nothing done) otherwise.
-    bool Confirm();
-    // Cancel: "Отменить" while it is shown (from the decision to the wind-up); nothing otherwise.
-    void Cancel();
-    // RequestClose: the window's close request; true when the front end may end now.
-    bool RequestClose() { return KRFormCloseQuery(); }
-
-    // catalogue and file
     void SelectFamily();
     void FillBaudList(int kind);
     void SelectBaudIndex();
     bool LoadImageFile();
     void ShowFileVersion();
-    void Shutdown();  // stop FTimeOut, close the port
 
-    // read-only state
-    TUpdateState State() const { return FState; }
+    // --- Inner state, for the window's guards and for tests -----------------------------
+
     uint8_t Family() const { return FFamily; }
     TBaudRate BaudIndex() const { return FBaudIndex; }
-    uint8_t AdapterType() const { return FAdapterType; }
     uint16_t BlockNo() const { return FBlockNo; }
     uint16_t BlockCount() const { return FBlockCount; }
     bool CloseRequest() const { return FCloseRequest; }
@@ -157,11 +200,6 @@ public:
     bool WindUpPending() const { return FTimerForSTM->Enabled(); }
     bool BaudRateTimerPending() const { return FTimerForBaudRate->Enabled(); }
     int HandlerDepth() const { return FHandlerDepth; }
-    // From the decision of this run until its wind-up: the write button reads "Обновить".
-    bool Decided() const { return FDecided; }
-    bool AwaitsConfirmation() const;
-    // How the last finished run ended; none before the first.
-    std::optional<TRunOutcome> LastOutcome() const { return FLastOutcome; }
 
 private:
     class TDepthGuard;
@@ -189,12 +227,16 @@ private:
     void TimerForBaudRateTimer();
     void PortTxEmpty();
     bool Waiting() const { return !FReceiveIdle || FHandlerDepth > 0; }
-    void Box(const char* text);
-    void SuccessBox();
+    bool SigningOff() const;
+    void ChooseKind(int kind);
+
+    // the boxes (UpdateBoxes.cpp): the text of a reason, with what it names
+    void Box(TBoxReason reason, const std::string& detail = {});
+    TRunOutcome OutcomeOf(TBoxReason reason) const;
 
     // what the subscribers are told (UpdateEvents.cpp)
     void SetState(TUpdateState state);
-    void ShowBox(const std::string& text, TMessageBoxKind kind);
+    void ShowBox(const std::string& text, TMessageBoxKind kind, TBoxReason reason);
     void BeginRunRecord();
     void NoteOutcome(TRunOutcome outcome);
     void NoteOperatorEnd();
@@ -250,7 +292,8 @@ private:
     void FramedIdentification();
     int CheckCompatibility(bool framed) const;
     void ShowUpdateDecision(bool framed);
-    std::string WrongDeviceText() const;
+    void OfferUpdate();
+    std::string ModelName() const;
     bool FormatFitsProtocol() const;
     void RefuseFileFormat();
 
@@ -261,6 +304,7 @@ private:
     TSerialPort& FPort;
     TMainView& FView;
     TMainControls FControls;
+    bool FAlwaysDecide = false;
 
     TUpdateState FState = usIdle;
     uint8_t FFamily = 0;

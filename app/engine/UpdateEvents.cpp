@@ -17,13 +17,13 @@ void TUpdateEngine::SetState(TUpdateState state) {
 }
 
 // An empty text shows nothing. The run's first box is the one that says how it ended.
-void TUpdateEngine::ShowBox(const std::string& text, TMessageBoxKind kind) {
+void TUpdateEngine::ShowBox(const std::string& text, TMessageBoxKind kind, TBoxReason reason) {
     if (text.empty() || (FRunActive && FPortLost)) return;
-    const TMessageBoxRequest box{text, MessageBoxCaption(kind), kind};
+    const TEngineBox box{{text, MessageBoxCaption(kind), kind}, reason};
     if (FRunActive && !FRunResult.HasBox) {
         FRunResult.HasBox = true;
         FRunResult.Box = box;
-        NoteOutcome(OutcomeOfBox(text, FWriting));
+        NoteOutcome(OutcomeOf(reason));
     }
     FEvents->Each([&](TEngineEvents& s) { s.MessageBox(box); });
 }
@@ -80,8 +80,14 @@ void TUpdateEngine::EndRunRecord() {
     FEvents->Each([&](TEngineEvents& s) { s.Finished(result); });
 }
 
+// Not the write button's state: a front end without widgets has none.
 bool TUpdateEngine::AwaitsConfirmation() const {
-    return FRunActive && FDecided && FState == usIdentify && FControls.WriteButton.Enabled;
+    return FRunActive && FDecided && !FWriting && FState == usIdentify && !WindUpPending();
+}
+
+bool TUpdateEngine::WaitsWithoutTimeOut() const {
+    return FRunActive && FState != usIdle && !FTimeOut.Enabled() && !WindUpPending() &&
+           !BaudRateTimerPending() && !AwaitsConfirmation() && !FFramedWriting && !Waiting();
 }
 
 // A run whose wind-up is still pending is over: WriteButtonClick winds it up at once, unless a
@@ -97,10 +103,6 @@ bool TUpdateEngine::Confirm() {
     if (!AwaitsConfirmation()) return false;
     WriteButtonClick();
     return true;
-}
-
-void TUpdateEngine::Cancel() {
-    if (FControls.CancelButton.Visible) CancelButtonClick();
 }
 
 }  // namespace kv

@@ -31,6 +31,10 @@ void TUpdateEngine::PortRxCharCNC(int32_t count) { DirectReply(count); }
 // handler they neither settle for 50 ms nor mark themselves busy.
 void TUpdateEngine::DirectReply(int32_t count) {
     TDepthGuard depth(FHandlerDepth);
+    if (WindUpPending()) {
+        ReadAll(count);  // the run has ended (Cancel, Stop): no answer and no block follows
+        return;
+    }
     const bool cnc = FamilyRules(FFamily).Handler == rhCNC;
     switch (FState) {
         case usWake: AnswerAnnouncement(count, cnc ? usDeviceType : usIdentify); break;
@@ -68,10 +72,12 @@ void TUpdateEngine::OnDirectIdentify(int32_t count) {
     ShowDeviceVersion();
     if (!cnc) {
         ShowUpdateDecision(false);
-        return;
+    } else if (FAlwaysDecide) {
+        OfferUpdate();  // the device waits for the first block as long as the others do
+    } else {
+        ReportDecision(MakeDecision(false));
+        WriteButtonClick();  // the window writes the CNC device at once, without a decision
     }
-    ReportDecision(MakeDecision(false));
-    WriteButtonClick();  // the CNC device is written at once, without a decision
 }
 
 // Every waiting byte is taken: one left behind (a doubled acknowledgement) would be judged as
@@ -87,7 +93,7 @@ void TUpdateEngine::OnDirectBlockReply(int32_t count) {
         else EndDirectWrite();
     } else if (reply == cNak || reply == cWriteError) {
         FTimeOut.Stop();
-        Box(reply == cNak ? "Ошибка контрольной суммы." : "Ошибка записи в устройство.");
+        Box(reply == cNak ? brChecksum : brWriteError);
         FinishRun();
         FCloseRequest = true;
     }
@@ -106,7 +112,7 @@ void TUpdateEngine::EndDirectWrite() {
     FRxBuf[1] = cCSMEnd;
     FPort.Write(FRxBuf.data(), 2, 1);
     FPump.Sleep(cCSMPauseMs);
-    SuccessBox();
+    Box(brUpdated);
     FinishRun();
 }
 
@@ -151,8 +157,7 @@ void TUpdateEngine::WriteFramedAndReport() {
         return;
     }
     FinishRun();
-    if (result != prOk) Box("Устройство не отвечает на запросы.");
-    else SuccessBox();
+    Box(result != prOk ? brDeviceSilent : brUpdated);
 }
 
 }  // namespace kv

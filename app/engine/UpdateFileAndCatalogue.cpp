@@ -24,7 +24,7 @@ bool TUpdateEngine::LoadImageFile() {
     if (file.Loaded()) return true;
     if (file.Status == isNoName) return false;
     SetFileNameText("");
-    if (FView.IsWindowActive()) ShowBox(file.Message ? file.Message : "", mbkError);
+    if (FView.IsWindowActive()) Box(brFileRefused, file.Message ? file.Message : "");
     return false;
 }
 
@@ -78,11 +78,36 @@ void TUpdateEngine::SelectTreeNode(int node) {
 void TUpdateEngine::TreeVDeviceChange(int node) {
     const int count = static_cast<int>(CatalogueNodes().size());
     if (node < 0 || node >= count || HasChildren(node)) return;
-    FControls.TreeTag = CatalogueNodes()[node].StateIndex;
+    ChooseKind(CatalogueNodes()[node].StateIndex);
+}
+
+void TUpdateEngine::ChooseKind(int kind) {
+    FControls.TreeTag = kind;
     SetFileNameText("");
-    FillBaudList(FControls.TreeTag);
+    FillBaudList(kind);
     SelectFamily();
     SelectBaudIndex();
+}
+
+bool TUpdateEngine::SelectKind(int kind) {
+    if (FState != usIdle || kind < 0 || (!KindInfo(kind) && FindKindNode(kind) < 0)) return false;
+    FControls.TreeSelectedNode = FindKindNode(kind);
+    ChooseKind(kind);
+    return true;
+}
+
+bool TUpdateEngine::SelectRate(int item) {
+    const TComboState& combo = FControls.BaudrateComboBox;
+    if (FState != usIdle || !combo.Enabled || item < 0 || item >= static_cast<int>(combo.Items.size()))
+        return false;
+    BaudrateComboBoxChange(item);
+    return true;
+}
+
+bool TUpdateEngine::SelectFile(const std::string& path) {
+    if (FState != usIdle) return false;
+    SetFileNameText(path);
+    return !path.empty() && FControls.FileNameEdit == path;
 }
 
 void TUpdateEngine::BaudrateComboBoxChange(int itemIndex) {

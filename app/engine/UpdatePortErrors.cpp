@@ -6,14 +6,15 @@
 
 namespace kv {
 
-// The port reports a failed Open from inside Open. A port that stays closed without a report
-// (no port chosen) is left to the run's time-outs.
+// The port reports a failed Open from inside Open, and so a line it opened but could not
+// configure: the run would go on at a rate the device does not listen to. A port that stays
+// closed without a report (no port chosen) is left to the run's time-outs.
 bool TUpdateEngine::OpenPort() {
     FOpenError.reset();
     FOpening = true;
     FPort.Open();
     FOpening = false;
-    if (FPort.IsOpen() || !FOpenError) return true;
+    if (!FOpenError || (FPort.IsOpen() && FOpenError->Code != deConfig)) return true;
     PortFailed(FOpenError->Text);
     return false;
 }
@@ -34,7 +35,7 @@ void TUpdateEngine::PortError(const TPortError& error) {
 void TUpdateEngine::PortFailed(const std::string& text) {
     FTimeOut.Stop();
     NoteOutcome(roPortFailed);
-    ShowBox(text, mbkError);
+    Box(brPortFailed, text);
     FPortLost = true;
     FinishRun();
 }

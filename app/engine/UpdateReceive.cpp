@@ -96,7 +96,7 @@ void TUpdateEngine::PortRxChar(int32_t count) {
         case usFinish:
             FTimeOut.Stop();
             ReadAll(count);
-            SuccessBox();
+            Box(brUpdated);
             AbortRun();
             break;
         case usSignOff:
@@ -115,7 +115,7 @@ void TUpdateEngine::OnWakeReply(int32_t count) {
     switch (FAdapterType) {
         case atRefused3:
         case atRefusedM:
-            Box("Устройство не определилось!");
+            Box(brNotIdentified);
             FinishRun();
             break;
         case atDirect: SendIdentifyCommand(); break;
@@ -130,7 +130,7 @@ void TUpdateEngine::OnWakeReply(int32_t count) {
             else SendBaudCommand();
             break;
         default:
-            ShowBox("Неизвестный тип адаптера: " + Cp1251ToUtf8(name), mbkError);
+            Box(brUnknownAdapter, Cp1251ToUtf8(name));
             FinishRun();
             break;
     }
@@ -154,7 +154,7 @@ void TUpdateEngine::OnDeviceTypeReply() {
         SendIdentifyCommand();
     } else if (reply == cNak) {
         FTimeOut.Stop();
-        Box("Тип устройства не установлен.");
+        Box(brTypeNotSet);
         AbortRun();
     }
 }
@@ -185,14 +185,14 @@ void TUpdateEngine::OnBlockReply() {
             SendNextBlock();
         } else if (EndsWithoutFinishCommand(FFamily)) {
             FPump.Sleep(cPacketPauseMs);  // the device stores the last packet meanwhile
-            SuccessBox();
+            Box(brUpdated);
             FinishRun();
         } else {
             SendFinishCommand();
         }
     } else if (reply == cNak || reply == cWriteError) {
         FTimeOut.Stop();
-        Box(reply == cNak ? "Ошибка контрольной суммы." : "Ошибка записи в устройство.");
+        Box(reply == cNak ? brChecksum : brWriteError);
         AbortRun();
     }
 }

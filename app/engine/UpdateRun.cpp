@@ -19,14 +19,24 @@ constexpr uint32_t cDeviceTypeMs = 3000;
 constexpr uint32_t cIdentifyMs = 2000;
 constexpr uint32_t cSignOffMs = 1000;
 
-const char* const cTextNoReply = "Устройство не отвечает на запросы.";
-const char* const cTextNoAdapter = "Адаптер не обнаружен.";
-const char* const cTextAdapterSilent = "Адаптер не отвечает на запросы.";
-const char* const cTextUnknown = "Неизвестная ошибка.";
-const char* const cTextBadLength = "Неверная длина файла.";
-const char* const cTextUpdated = "Версия устройства успешно обновлена.";
+// The view of a front end without widgets: nothing to show, always active, nothing to close.
+class TNoView final : public TMainView {
+public:
+    void ControlsChanged() override {}
+    bool IsWindowActive() override { return true; }
+    void CloseWindow() override {}
+    void TerminateApplication() override {}
+};
+
+TMainView& NoView() {
+    static TNoView view;  // stateless: shared by every engine on every thread
+    return view;
+}
 
 }  // namespace
+
+TUpdateEngine::TUpdateEngine(TMessagePump& pump, TSerialPort& port)
+    : TUpdateEngine(pump, port, NoView()) {}
 
 TUpdateEngine::TUpdateEngine(TMessagePump& pump, TSerialPort& port, TMainView& view)
     : FPump(pump),
@@ -61,10 +71,6 @@ void TUpdateEngine::Shutdown() {
     FPort.Close();
 }
 
-void TUpdateEngine::Box(const char* text) { ShowBox(text, mbkError); }
-
-void TUpdateEngine::SuccessBox() { ShowBox(cTextUpdated, mbkSuccess); }
-
 // --- Write command -------------------------------------------------------------------------
 
 void TUpdateEngine::WriteButtonClick() {
@@ -86,7 +92,7 @@ void TUpdateEngine::WriteButtonClick() {
 // Both ways into writing refuse an image without a block: see the header.
 bool TUpdateEngine::RefuseEmptyImage() {
     if (FBlockCount > 0) return false;
-    Box(cTextBadLength);
+    Box(brFileRefused, RefusalText(isBadLength));
     return true;
 }
 
@@ -219,7 +225,7 @@ void TUpdateEngine::TimeOutExpired() {
     TDepthGuard depth(FHandlerDepth);
     FTimeOut.Stop();
     if (IsFixedRateFamily(FFamily)) {
-        Box(cTextNoReply);
+        Box(brDeviceSilent);
         FinishRun();
         FCloseRequest = true;
         return;
@@ -231,17 +237,17 @@ void TUpdateEngine::TimeOutExpired() {
                 FPort.SetBaudRate(FBaudIndex);
                 StartWake();
             } else {
-                Box(cTextNoAdapter);
+                Box(brNoAdapter);
                 FinishRun();
             }
             break;
         case usDeviceType:
-            Box(cTextAdapterSilent);
+            Box(brAdapterSilent);
             AbortRun();
             break;
         case usIdentify:
         case usWriteBlock:
-            Box(cTextNoReply);
+            Box(brDeviceSilent);
             AbortRun();
             break;
         case usFinish:
@@ -250,7 +256,7 @@ void TUpdateEngine::TimeOutExpired() {
             FinishRun();
             break;
         default:
-            Box(cTextUnknown);
+            Box(brUnknownError);
             AbortRun();
             break;
     }
@@ -302,6 +308,17 @@ void TUpdateEngine::PortTxEmpty() {
 }
 
 // --- Cancel, close, Exit -------------------------------------------------------------------
+
+// Signing off under a time-out already, or the wind-up scheduled: nothing left to stop.
+bool TUpdateEngine::SigningOff() const {
+    if (FTimerForSTM->Enabled() || FFramedStop) return true;
+    return (FState == usSignOff || FState == usReset) && FTimeOut.Enabled();
+}
+
+void TUpdateEngine::Stop() {
+    if (!FRunActive || FState == usIdle || SigningOff()) return;
+    CancelButtonClick();
+}
 
 void TUpdateEngine::CancelButtonClick() {
     TDepthGuard depth(FHandlerDepth);

@@ -61,7 +61,7 @@ void TUpdateEngine::FramedIdentification() {
         ShowUpdateDecision(true);
         return;
     }
-    Box("Устройство не определилось!");
+    Box(brNotIdentified);
     FinishRun();
 }
 
@@ -74,7 +74,7 @@ bool TUpdateEngine::FormatFitsProtocol() const {
 }
 
 void TUpdateEngine::RefuseFileFormat() {
-    Box("Файл прошивки для другого устройства.");
+    Box(brOtherFile);
     FailRun();
 }
 
@@ -93,33 +93,35 @@ int TUpdateEngine::CheckCompatibility(bool framed) const {
     return cOtherDevice;
 }
 
-// The model the operator chose, in quotes; a kind without a catalogue node (a stored or remote
-// kind) is named by its number so the message still says what was expected.
-std::string TUpdateEngine::WrongDeviceText() const {
+// The model the operator chose; a kind without a catalogue node (a stored or remote kind) is
+// named by its number so the message still says what was expected.
+std::string TUpdateEngine::ModelName() const {
     const int node = FindKindNode(FControls.TreeTag);
-    const std::string name =
-        node >= 0 ? CatalogueNodes()[node].Text : std::to_string(FControls.TreeTag);
-    return "Устройство не \"" + name + "\".";
+    return node >= 0 ? CatalogueNodes()[node].Text : std::to_string(FControls.TreeTag);
 }
 
 void TUpdateEngine::ShowUpdateDecision(bool framed) {
     if (!framed && FIdent[3] == 0) {
-        Box("Устройство неправильно проинициализировано.");
+        Box(brBadInit);
         FailRun();
         return;
     }
     switch (CheckCompatibility(framed)) {
         case cOtherDevice:
-            ShowBox(WrongDeviceText(), mbkError);
+            Box(brWrongModel, ModelName());
             FailRun();
             return;
         case cOtherFile:
-            Box("Файл прошивки для другого устройства.");
+            Box(brOtherFile);
             FailRun();
             return;
         default: break;
     }
-    // The device label shows FDeviceID.ProgVersion after a framed identification.
+    OfferUpdate();
+}
+
+// The device label shows FDeviceID.ProgVersion after a framed identification.
+void TUpdateEngine::OfferUpdate() {
     const TUpdateDecision decision = MakeDecision(true);
     const bool newer = decision.NeedsUpdate;
     FControls.MessLabelColor = newer ? clGreen : clRed;

@@ -16,7 +16,7 @@ void ShowQtMessageBox(QWidget* parent, const TMessageBoxRequest& request) {
     box.exec();
 }
 
-void TQtMessageBoxes::MessageBox(const TMessageBoxRequest& box) {
+void TQtMessageBoxes::MessageBox(const TEngineBox& box) {
     if (FHeld > 0) {
         FWaiting.push_back(box);
         return;

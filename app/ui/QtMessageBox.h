@@ -24,7 +24,7 @@ void InstallQtMessageBoxHook(QWidget* parent);
 class TQtMessageBoxes : public TEngineEvents {
 public:
     explicit TQtMessageBoxes(QWidget* parent) : FOwner(parent) {}
-    void MessageBox(const TMessageBoxRequest& box) override;
+    void MessageBox(const TEngineBox& box) override;
     void Hold() { ++FHeld; }
     void Release();
 

@@ -75,7 +75,7 @@ TEST(EngineEvents, OperatorEndsTellWhetherBlocksHadGoneOut) {
         }
         auto end = [&] {
             if (c.ByClose) return rig.Engine().RequestClose();
-            rig.Engine().Cancel();
+            rig.Engine().Stop();
             return false;
         };
         EXPECT_FALSE(end());
@@ -178,30 +178,20 @@ TEST(EngineEvents, RemotePressesUpdateAndReadsTheOutcome) {
     EXPECT_EQ(send(rcQueryButtons) & 2u, 2u);
     EXPECT_EQ(send(rcConfirm), 0u);
     ASSERT_TRUE(rig.RunToIdle());
-    EXPECT_EQ(send(rcQueryOutcome), uint32_t{roWritten});
+    EXPECT_EQ(send(rcQueryOutcome), 0u);
     EXPECT_EQ(rig.Boxes.Texts(), Strings{cUpdated});
-}
 
-// Every box text of the engine stands for one outcome; the silent device depends on the moment.
-TEST(EngineEvents, BoxTextsMapToOutcomes) {
-    struct TCase {
-        const char* Text;
-        TRunOutcome Before, Writing;
-    };
-    const TCase cases[] = {
-        {cUpdated, roWritten, roWritten},
-        {"Устройство не отвечает на запросы.", roNoAnswer, roWriteFailed},
-        {"Адаптер не обнаружен.", roNoAnswer, roNoAnswer},
-        {"Устройство не \"Тарис-ИС-1\".", roWrongDevice, roWrongDevice},
-        {"Неизвестный тип адаптера: Xyz", roWrongDevice, roWrongDevice},
-        {"Ошибка контрольной суммы файла.", roFileRefused, roFileRefused},
-        {"Ошибка записи в устройство.", roWriteFailed, roWriteFailed},
-        {port_texts::Vanished, roPortFailed, roPortFailed},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(OutcomeOfBox(c.Text, false), c.Before) << c.Text;
-        EXPECT_EQ(OutcomeOfBox(c.Text, true), c.Writing) << c.Text;
-    }
+    // Stopped after the first block: the wire says "interrupted" in the flasher's number.
+    EXPECT_EQ(send(rcStart), 0u);
+    ASSERT_TRUE(RunToDecision(rig));
+    EXPECT_EQ(send(rcConfirm), 0u);
+    ASSERT_TRUE(rig.Pump.RunUntil([&] { return rig.Events.LastProgress.BlocksDone == 1; }, 10000));
+    rig.Engine().Stop();
+    ASSERT_TRUE(rig.Pump.RunUntil([&] {
+        if (rig.Engine().WaitsWithoutTimeOut()) rig.Engine().Stop();
+        return rig.Idle();
+    }, 20000));
+    EXPECT_EQ(send(rcQueryOutcome), 130u);
 }
 
 // A subscription that ends, also inside a call, is never called again; a handle may outlive its
@@ -231,7 +221,7 @@ TEST(EngineEvents, EndedSubscriptionsAreNotCalled) {
     EXPECT_EQ(second.Calls, 0);
     TCounter late;
     TEngineSubscription lateHandle = rig.Engine().Subscribe(late);
-    rig.Engine().Cancel();
+    rig.Engine().Stop();
     ASSERT_TRUE(rig.RunToIdle());
     EXPECT_GT(late.Calls, 0);
     rig.DestroyEngine();

@@ -55,12 +55,13 @@ public:
         std::string Text;
         TMessageBoxKind Kind;
         uint64_t AtMs;
+        TBoxReason Reason;
     };
 
     explicit TBoxRecorder(TVirtualPump& pump) : FPump(pump) {}
     void Attach(TUpdateEngine& engine) { FSubscription = engine.Subscribe(*this); }
-    void MessageBox(const TMessageBoxRequest& r) override {
-        Boxes.push_back({r.Text, r.Kind, FPump.Now()});
+    void MessageBox(const TEngineBox& r) override {
+        Boxes.push_back({r.Text, r.Kind, FPump.Now(), r.Reason});
         if (OnBox) OnBox(r);
     }
 
@@ -81,7 +82,7 @@ private:
 // The texts of an engine's boxes, on any pump.
 struct TBoxTexts : TEngineEvents {
     std::vector<std::string> Texts;
-    void MessageBox(const TMessageBoxRequest& box) override { Texts.push_back(box.Text); }
+    void MessageBox(const TEngineBox& box) override { Texts.push_back(box.Text); }
 };
 
 // Every event of the engine it is attached to, as lines in their order ("state 0>1",
@@ -103,7 +104,7 @@ public:
         Lines.push_back("progress " + std::to_string(p.BlocksDone) + "/" + std::to_string(p.BlockCount) +
                         " " + std::to_string(p.BytesDone) + "/" + std::to_string(p.TotalBytes));
     }
-    void MessageBox(const TMessageBoxRequest& box) override { Lines.push_back("box " + box.Text); }
+    void MessageBox(const TEngineBox& box) override { Lines.push_back("box " + box.Text); }
     void Finished(const TRunResult& r) override {
         Results.push_back(r);
         Lines.push_back("finished " + std::to_string(r.Outcome) + (r.HasBox ? " " + r.Box.Text : ""));

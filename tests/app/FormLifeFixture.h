@@ -123,7 +123,7 @@ protected:
     std::unique_ptr<TFormLife> Life;
 
 private:
-    void MessageBox(const TMessageBoxRequest& r) override { Boxes.push_back(r.Text); }
+    void MessageBox(const TEngineBox& r) override { Boxes.push_back(r.Text); }
 
     TMessageBoxHook FPreviousHook;
     TEngineSubscription FEngineBoxes;

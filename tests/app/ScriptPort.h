@@ -12,6 +12,7 @@
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace kv::test {
@@ -35,6 +36,8 @@ public:
     int PurgeOutCount = 0;
     // Test hook: a port that claims bytes it never hands out (InQueCount > 0, Read gives 0).
     bool Stuck = false;
+    // Test hook: reported from inside every Open, which still opens (a line it cannot configure).
+    std::optional<TPortError> OpenReport;
 
     void Reply(std::vector<uint8_t> bytes, uint64_t delayMs = 1) {
         FPump.Post([this, bytes = std::move(bytes)] { Arrive(bytes); }, delayMs);
@@ -46,6 +49,7 @@ public:
         FOpen = true;
         FThreshold = 1;
         ++OpenCount;
+        if (OpenReport && OnError) OnError(*this, *OpenReport);
     }
     void Close() override {
         FOpen = false;

@@ -144,7 +144,8 @@ TEST_P(UpdateRoads, RefusalsEndInOneBox) {
     const TCase cases[] = {
         {Scenario("Varkon4", 6), 0, format0, false, "Устройство не определилось!", {0x55}, roNoAnswer},
         {Scenario("VarkonM", 6), 0, format0, false, "Устройство не определилось!", {0x55}, roNoAnswer},
-        {Scenario("Xyz1234", 6), 0, format0, false, "Неизвестный тип адаптера: Xyz1234", {0x55}, roWrongDevice},
+        // Noise answered the wake byte: no adapter answered.
+        {Scenario("Xyz1234", 6), 0, format0, false, "Неизвестный тип адаптера: Xyz1234", {0x55}, roNoAnswer},
         {with(Scenario("Varkon+", 6), [](auto& s) { s.FamilyByte = 7; }), 0, format0, false,
          "Устройство не \"Тарис-ИС-1\".", {0x55, 0x88, 0x80, 0x57, 0x57}, roWrongDevice},
         {with(Scenario("Varkon2", 6), [](auto& s) { s.FamilyByte = 0; }), 0, format0, false,

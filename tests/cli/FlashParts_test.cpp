@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 namespace kv {
 namespace {
@@ -95,7 +96,9 @@ TEST(FlashTarget, ModelByCatalogueNameOrKindAndOnlyTheRatesTheWindowOffers) {
         {"FixedRateKindGivenItsRate", "19", 38400, 19, 38400, ""},
         {"FixedRateKindOtherRate", "19", 9600, -1, 0, "offered: 38400"},
         {"RateNotInTheList", "0", 115200, -1, 0, "offered: 2400, 4800, 9600, 19200, 38400"},
-        {"KindWithoutACatalogueModel", "11", {}, -1, 0, "unknown model"},
+        {"KindWithoutACatalogueNode", "11", {}, 11, 19200, ""},
+        {"KDWithoutACatalogueNode", "9", {}, 9, 19200, ""},
+        {"KindTheEngineDoesNotKnow", "30", {}, -1, 0, "unknown model"},
         {"CategoryName", "УОП", {}, -1, 0, "unknown model"},
         {"NoSuchName", "Тарис", {}, -1, 0, "unknown model"},
     };
@@ -108,10 +111,22 @@ TEST(FlashTarget, ModelByCatalogueNameOrKindAndOnlyTheRatesTheWindowOffers) {
         if (model) {
             EXPECT_EQ(model->Kind, c.Kind);
             EXPECT_EQ(model->Rate, c.ResolvedRate);
+            if (c.Model == "11") {
+                EXPECT_EQ(model->Name, "11") << "named by its number, as the engine does";
+            }
         } else {
             EXPECT_NE(error.find(c.ErrorPart), std::string::npos) << error;
         }
     }
+}
+
+TEST(FlashTarget, ModelListEndsWithTheKindsWithoutACatalogueNode) {
+    const std::string list = ModelList();
+    const size_t kd = list.find("9\t17\t19200\t(no catalogue node)\n");
+    const size_t cnc = list.find("11\t48\t19200\t(no catalogue node)\n");
+    ASSERT_NE(kd, std::string::npos) << list;
+    ASSERT_NE(cnc, std::string::npos) << list;
+    EXPECT_LT(list.find("20\t62\t38400\tАдаптер Тарис-Д\n"), kd) << "after the catalogue's models";
 }
 
 TEST(FlashTarget, PortByNumberThroughTheMapOrByPath) {
@@ -159,18 +174,104 @@ TEST(FlashScreen, ProgressTextAndPipeLinesAtMostEveryTenthWithThePortsName) {
     EXPECT_EQ(said.find('\x1b'), std::string::npos);  // nothing redrawn
 }
 
-TEST(FlashReport, SeveralPortsExitWithTheLargestCodeAStationWithTheLargestFailure) {
-    std::vector<TFlashResult> results(4);
-    EXPECT_EQ(OverallExitCode(results), 0);
-    EXPECT_EQ(StationExitCode(results), 0);
-    results[0].ExitCode = 4;
-    results[2].ExitCode = 6;
-    EXPECT_EQ(OverallExitCode(results), 6);
-    EXPECT_EQ(StationExitCode(results), 4);  // needing no update is no failure
-    EXPECT_EQ(StationTally(results), "updated 2, failed 1, skipped 1");
-    results[1].ExitCode = 130;
-    EXPECT_EQ(OverallExitCode(results), 130);
-    EXPECT_EQ(StationExitCode(results), 130);
+// The one exit policy: what the engine's outcome, the options and a stop signal make of a port.
+TEST(FlashReport, ExitPolicy) {
+    struct TCase {
+        const char* Name;
+        std::optional<TRunOutcome> Outcome;
+        bool Check = false;
+        bool NeedsUpdate = false;
+        bool Interrupted = false;
+        bool Usage = false;
+        int Code;
+        std::string Word;
+    };
+    const TCase cases[] = {
+        {.Name = "written", .Outcome = roWritten, .Code = 0, .Word = "written"},
+        {.Name = "signal after the device confirmed", .Outcome = roWritten, .Interrupted = true,
+         .Code = 0, .Word = "written"},
+        {.Name = "check, update needed", .Outcome = roNotWritten, .Check = true, .NeedsUpdate = true,
+         .Code = 0, .Word = "needs update"},
+        {.Name = "check, up to date", .Outcome = roNotWritten, .Check = true, .Code = 6,
+         .Word = "not written"},
+        {.Name = "trace cannot be opened", .Outcome = {}, .Usage = true, .Code = 1, .Word = "usage"},
+        {.Name = "file refused", .Outcome = roFileRefused, .Code = 2, .Word = "file refused"},
+        {.Name = "port failed", .Outcome = roPortFailed, .Code = 3, .Word = "port failed"},
+        {.Name = "no answer", .Outcome = roNoAnswer, .Code = 4, .Word = "no answer"},
+        {.Name = "wrong device", .Outcome = roWrongDevice, .Code = 5, .Word = "wrong device"},
+        {.Name = "not written", .Outcome = roNotWritten, .NeedsUpdate = true, .Code = 6,
+         .Word = "not written"},
+        {.Name = "write failed", .Outcome = roWriteFailed, .Code = 7, .Word = "write failed"},
+        {.Name = "stopped while writing", .Outcome = roInterrupted, .Code = 130, .Word = "interrupted"},
+        {.Name = "signal at the decision", .Outcome = roNotWritten, .NeedsUpdate = true,
+         .Interrupted = true, .Code = 130, .Word = "interrupted"},
+        {.Name = "signal before the run", .Outcome = {}, .Interrupted = true, .Code = 130,
+         .Word = "interrupted"},
+        {.Name = "signal after a failure", .Outcome = roNoAnswer, .Interrupted = true, .Code = 4,
+         .Word = "no answer"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TFlashResult r;
+        r.Outcome = c.Outcome;
+        r.Job.Check = c.Check;
+        if (c.Outcome == roNotWritten) r.Decision = TUpdateDecision{"1.05", "1.07", c.NeedsUpdate, true};
+        r.Interrupted = c.Interrupted;
+        r.Usage = c.Usage;
+        const TExitStatus status = ExitStatusOf(r);
+        EXPECT_EQ(status.Code, c.Code);
+        EXPECT_EQ(status.Word, c.Word);
+    }
+}
+
+TFlashResult Ended(std::optional<TRunOutcome> outcome, bool check = false, bool needsUpdate = false) {
+    TFlashResult r;
+    r.Outcome = outcome;
+    r.Job.Check = check;
+    r.Decision = TUpdateDecision{"1.05", "1.07", needsUpdate, true};
+    const TExitStatus status = ExitStatusOf(r);
+    r.ExitCode = status.Code;
+    r.Word = status.Word;
+    return r;
+}
+
+// Several ports: a failure is never hidden behind a port that wrote nothing.
+TEST(FlashReport, SeveralPortsAFailureWinsOverNothingWritten) {
+    struct TCase {
+        const char* Name;
+        std::vector<std::optional<TRunOutcome>> Outcomes;
+        int Overall;
+        int Station;
+    };
+    const TCase cases[] = {
+        {"all written", {roWritten, roWritten}, 0, 0},
+        {"one up to date", {roWritten, roNotWritten}, 6, 0},
+        {"up to date and a missing port", {roNotWritten, roPortFailed}, 3, 3},
+        {"up to date and no answer", {roNoAnswer, roNotWritten, roWritten}, 4, 4},
+        {"up to date and wrong device", {roNotWritten, roWrongDevice}, 5, 5},
+        {"failures: the largest", {roPortFailed, roWriteFailed, roNotWritten}, 7, 7},
+        {"interrupted", {roInterrupted, roNoAnswer}, 130, 130},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::vector<TFlashResult> results;
+        for (const auto& outcome : c.Outcomes) results.push_back(Ended(outcome));
+        EXPECT_EQ(OverallExitCode(results), c.Overall);
+        EXPECT_EQ(StationExitCode(results), c.Station);
+    }
+}
+
+// Station mode: only a device the image was written to is updated; a checked one is skipped
+// and its line says what the check found.
+TEST(FlashReport, StationTallyAndResultLine) {
+    const std::vector<TFlashResult> results = {
+        Ended(roWritten), Ended(roNoAnswer), Ended(roNotWritten),
+        Ended(roNotWritten, true, true), Ended(roNotWritten, true, false)};
+    EXPECT_EQ(StationTally(results), "updated 1, failed 1, skipped 3");
+    EXPECT_EQ(StationExitCode(results), 4);
+    EXPECT_EQ(FlashResultLine(results[3]).rfind("result: needs update (0), device 1.05", 0), 0u)
+        << FlashResultLine(results[3]);
+    EXPECT_EQ(FlashResultLine(results[0]).rfind("result: written (0)", 0), 0u);
 }
 
 }  // namespace

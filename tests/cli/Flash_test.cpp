@@ -29,6 +29,7 @@ using TArgs = std::vector<std::string>;
 const char* const cUpdated = "ok: Версия устройства успешно обновлена.";
 const TArgs cFamily40 = {"--adapter", "Varkon+", "--family", "40"};  // kind 19, 115200
 const TArgs cFamily6 = {"--adapter", "Varkon2", "--family", "6"};    // kind 0, rate switch
+const TArgs cFamily6Direct = {"--adapter", "Varkon+", "--family", "6"};  // kind 0, no switch
 
 TArgs With(TArgs args, const TArgs& more) {
     args.insert(args.end(), more.begin(), more.end());
@@ -165,6 +166,44 @@ INSTANTIATE_TEST_SUITE_P(
         TOutcomeCase{"BlockRefused", With(cFamily40, {"--fault", "refuse:1"}), {"--yes"}, false, 7,
                      "error: "}),
     [](const ::testing::TestParamInfo<TOutcomeCase>& info) { return std::string(info.param.Name); });
+
+// Every way a family is reached, the directly attached ones and the kinds without a catalogue
+// node included: --check identifies and writes nothing, --yes writes the whole image.
+TEST(Flash, CheckAndUpdateOnEveryFamily) {
+    struct TCase {
+        const char* Name;
+        TArgs Sim;
+        TArgs Model;  // --model and, where the model offers a choice, --rate
+    };
+    const TArgs at19200 = {"--rate", "19200"};
+    const TCase cases[] = {
+        {"family 6, rate switch", {"--adapter", "Varkon2", "--family", "6"}, With({"--model", "0"}, at19200)},
+        {"family 10, reopened at the rate", {"--adapter", "Varkon3", "--family", "10"},
+         With({"--model", "2"}, at19200)},
+        {"family 40, packets", {"--adapter", "Varkon+", "--family", "40"}, {"--model", "19"}},
+        {"family 62, packets", {"--adapter", "Varkon+", "--family", "62"}, {"--model", "20"}},
+        {"KD 17, direct, no catalogue node", {"--adapter", "none", "--family", "17"}, {"--model", "9"}},
+        {"CNC 48, direct, no catalogue node", {"--adapter", "none", "--family", "48"}, {"--model", "11"}},
+        {"CSM 53, direct", {"--adapter", "none", "--family", "53"}, {"--model", "13"}},
+    };
+    TTempDir dir;
+    const std::string file = ImageFile(dir, 2048);  // whole blocks for every family
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto checked = StartSim(c.Sim, "");
+        const TFlashRun check = Flash(With({"--port", checked->SlavePath(), "--file", file, "--check"}, c.Model));
+        EXPECT_EQ(check.Exit, 0) << check.Err;
+        EXPECT_EQ(check.Out, "device 1.05, file 1.07: needs update\n") << check.Err;
+        checked->Finish(500);
+        EXPECT_EQ(checked->ReportValue("blocks"), "0") << checked->Output();
+
+        auto written = StartSim(c.Sim, file);
+        const TFlashRun update = Flash(With({"--port", written->SlavePath(), "--file", file, "--yes"}, c.Model));
+        EXPECT_EQ(update.Exit, 0) << update.Err;
+        EXPECT_EQ(written->Finish(10000), 0) << written->Output();
+        EXPECT_EQ(written->ReportValue("result"), "image equals the file's data") << written->Output();
+    }
+}
 
 // On a terminal without --yes the decision is asked; "y" writes.
 TEST(Flash, OnATerminalTheDecisionIsAskedAndYesWrites) {
@@ -303,6 +342,24 @@ TEST(Flash, SigintAtTheIdentificationSignsOffEveryPortAndExits130) {
         EXPECT_EQ(TraceBytes(lines, '>'), SimLineBytes(*sims[i]).first) << sims[i]->Output();
         EXPECT_EQ(sims[i]->ReportValue("blocks"), "0");
     }
+}
+
+// A signal during the sign-off that follows the device's confirmation: the image is there, so
+// the run counts as written.
+TEST(Flash, SigintAfterTheDeviceConfirmedTheImageExitsZero) {
+    TTempDir dir;
+    const std::string file = ImageFile(dir, 2 * 256);
+    // Wake 0, identification 1, blocks 2 and 3, end of write 4: the sign-off's reply (5) is late.
+    auto sim = StartSim(With(cFamily6Direct, {"--fault", "slow:5000:5"}), file);
+    TChildProcess flash;
+    std::string error;
+    ASSERT_TRUE(flash.Start({FlashProgram(), "--port", sim->SlavePath(), "--model", "0", "--file",
+                             file, "--yes"}, error)) << error;
+    ASSERT_TRUE(flash.WaitFor([&] { return flash.Err().find(cUpdated) != std::string::npos; }, 20000))
+        << flash.Err();
+    flash.Signal(SIGINT);
+    EXPECT_EQ(flash.Wait(20000), 0) << flash.Err();
+    EXPECT_EQ(sim->Finish(10000), 0) << sim->Output();
 }
 
 TEST(Flash, SeveralPortsAtOnceEachImageWrittenAndFailuresKeptToTheirPorts) {
