@@ -1,7 +1,10 @@
 #pragma once
-// TTtyDevice: the one place where the port component meets the operating system's terminal
-// device. Every call is a thin POSIX call; errno is translated here, once, into the few outcomes
-// the component tells apart; above this file errno is only carried along for the trace.
+// TTtyDevice: the one place where the port component meets the operating system's serial
+// device. Each system implements it in its own folder (link/posix: a terminal device and termios;
+// link/win32: a comm handle and its control block); every call is a thin system call, and the
+// system's error code is translated there, once, into the few outcomes the component tells
+// apart; above that file the code is only carried along for the trace. What the device was set
+// to before Open is kept inside the device, in the system's own terms, for Restore.
 //
 // Threading: Open and Close on the UI thread while no other thread uses the device; the other
 // calls from the UI thread and the port's event thread alike (the kernel serialises them; the
@@ -10,12 +13,11 @@
 #include "link/CommConfig.h"
 #include "link/SerialPort.h"
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
-#include <termios.h>
 
 namespace kv {
 
@@ -38,38 +40,38 @@ public:
     ~TWakeEvent();
     TWakeEvent(const TWakeEvent&) = delete;
     TWakeEvent& operator=(const TWakeEvent&) = delete;
-    bool Valid() const { return FFd >= 0; }
+    bool Valid() const;
     void Signal() const;
     void Clear() const;
-    int Handle() const { return FFd; }
 
 private:
-    int FFd = -1;
+    friend class TEventPoll;
+    std::intptr_t FHandle;  // the system's object: an eventfd, an event handle
 };
 
 class TTtyDevice {
 public:
-    TTtyDevice() = default;
+    TTtyDevice();
     ~TTtyDevice();
     TTtyDevice(const TTtyDevice&) = delete;
     TTtyDevice& operator=(const TTtyDevice&) = delete;
 
-    // Opens without becoming the controlling terminal and without waiting for carrier, takes
-    // the port exclusively (TIOCEXCL and an advisory lock), and reads the configuration found.
-    // The failure comes back with its code and errno, without text.
-    TPortError Open(const std::string& path, termios& found);
+    // Opens the port exclusively (on a terminal: without becoming the controlling terminal and
+    // without waiting for carrier), and keeps the configuration found for Restore. The failure
+    // comes back with its code and the system's error code, without text.
+    TPortError Open(const std::string& path);
     void Close();
-    bool IsOpen() const { return FFd >= 0; }
-    int Handle() const { return FFd; }
+    bool IsOpen() const;
 
-    bool GetConfig(termios& tio) const;
-    TDeviceError SetConfig(const termios& tio) const;
-    // Writes back the configuration found at Open, the rate included when termios had no speed
-    // for it.
-    void Restore(const termios& found) const;
-    // Sets a rate termios has no speed for; deConfig when the driver fails it or falls back to
-    // a rate too far from it.
-    TPortError SetRate(uint32_t bits) const;
+    // Raw mode at the rate found, receiver on, modem lines ignored for carrier, no time-outs:
+    // the line before anything else is configured.
+    bool MakeRaw() const;
+    // Carries the control block to the line: character size, parity, stop bits, flow control,
+    // XON/XOFF characters and the rate. deConfig when the driver fails the rate or falls back to
+    // one too far from it (RateHonoured).
+    TDeviceError Configure(const TDcb& dcb) const;
+    // Writes back the configuration found at Open, the rate included.
+    void Restore() const;
     // Waits until the output has left the line or limitMs has passed, whichever is first.
     void Drain(uint32_t limitMs) const;
 
@@ -95,17 +97,15 @@ public:
     TWaitResult WaitWritable(int timeoutMs) const;
 
 private:
-    // Requests the driver has answered with "not supported": not asked again until the next
-    // Open, so a device without modem lines or error counters costs no calls per event.
-    enum TUnsupported : uint8_t { unLsr = 1, unCounters = 2, unModem = 4 };
-    bool Supported(TUnsupported request) const { return (FUnsupported & request) == 0; }
-    // Remembers request as unsupported when the failed call says so; returns false.
-    bool Refused(TUnsupported request) const;
-
-    int FFd = -1;
-    std::optional<uint32_t> FFoundRate;
-    mutable std::atomic<uint8_t> FUnsupported{0};
+    friend class TEventPoll;
+    // The system's handle, the configuration found at Open and what the driver has refused.
+    struct TState;
+    std::unique_ptr<TState> FState;
 };
+
+// The operator's text for an Open that failed with error on path, in the system's terms (the
+// component's texts, link/SBCOMportTexts.h). UI thread.
+std::string OpenFailureText(TDeviceError error, const std::string& path);
 
 // Waits for what the event thread reacts to: new input on a device, the wake event, the device
 // going away, a time-out. Input is edge-triggered: bytes once reported do not wake the wait again
@@ -113,7 +113,7 @@ private:
 // input costs no calls.
 class TEventPoll {
 public:
-    TEventPoll() = default;
+    TEventPoll();
     ~TEventPoll();
     TEventPoll(const TEventPoll&) = delete;
     TEventPoll& operator=(const TEventPoll&) = delete;
@@ -130,8 +130,8 @@ public:
     TResult Wait(int timeoutMs) const;
 
 private:
-    int FFd = -1;
-    int FWakeFd = -1;
+    struct TState;  // the system's waiting object and what it watches
+    std::unique_ptr<TState> FState;
 };
 
 }  // namespace kv

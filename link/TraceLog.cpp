@@ -1,10 +1,6 @@
 // The protocol trace's file: line formatting and the writer thread.
 #include "link/TraceLog.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -22,17 +18,6 @@ std::string OneLine(const std::string& text) {
     return line;
 }
 
-bool WriteAll(int fd, const std::string& data) {
-    size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t n = write(fd, data.data() + done, data.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 }  // namespace
 
 TTraceLog::TTraceLog(std::function<uint32_t()> clock) : FClock(std::move(clock)), FStart(FClock()) {}
@@ -44,15 +29,14 @@ TTraceLog::~TTraceLog() {
     }
     FChanged.notify_all();
     if (FWriter.joinable()) FWriter.join();
-    if (FFd >= 0) close(FFd);
 }
 
 bool TTraceLog::Open(const std::string& path, std::string& error) {
-    FFd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (FFd < 0) {
-        error = std::strerror(errno);
+    if (const int reason = FFile.Create(path)) {
+        error = std::strerror(reason);
         return false;
     }
+    FOpen = true;
     FPath = path;
     FStart = FClock();
     FWriter = std::thread(&TTraceLog::WriteLoop, this);
@@ -89,7 +73,7 @@ void TTraceLog::Event(const std::string& text) { Queue(Stamp() + OneLine(text));
 void TTraceLog::Queue(std::string line) {
     {
         std::lock_guard<std::mutex> lock(FMutex);
-        if (FFd < 0 || FFailed) return;
+        if (!FOpen || FFailed) return;
         FLines.push_back(std::move(line) + '\n');
     }
     FChanged.notify_all();
@@ -97,7 +81,7 @@ void TTraceLog::Queue(std::string line) {
 
 void TTraceLog::Flush() {
     std::unique_lock<std::mutex> lock(FMutex);
-    FChanged.wait(lock, [&] { return FFd < 0 || FFailed || (FLines.empty() && !FWriting); });
+    FChanged.wait(lock, [&] { return !FOpen || FFailed || (FLines.empty() && !FWriting); });
 }
 
 bool TTraceLog::Failed() const {
@@ -116,11 +100,10 @@ void TTraceLog::WriteLoop() {
         FLines.clear();
         FWriting = true;
         lock.unlock();
-        const bool written = WriteAll(FFd, batch);
-        const int reason = errno;
+        const int reason = FFile.Write(batch);
         lock.lock();
         FWriting = false;
-        if (!written) {
+        if (reason != 0) {
             FFailed = true;
             FLines.clear();
             std::fprintf(stderr, "trace ended: %s: %s\n", FPath.c_str(), std::strerror(reason));

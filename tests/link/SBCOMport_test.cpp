@@ -1,7 +1,7 @@
 // The real port component on pseudo-terminals, in real time, driven by the Qt pump. The test
 // holds the pty master (the "device"); the component opens the slave as COM5.
 #include "link/SBCOMport.h"
-#include "link/SBCOMportRate.h"
+#include "link/posix/SBCOMportRate.h"
 #include "link/SBCOMportTexts.h"
 #include "link/SBCOMportThread.h"
 #include "platform/VirtualPump.h"

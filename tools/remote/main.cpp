@@ -3,6 +3,7 @@
 // be reached or rejected the request, 2 for a wrong command line).
 
 #include "app/engine/RemoteControlWire.h"
+#include "app/engine/posix/RemoteSocket.h"
 
 #include <cerrno>
 #include <cstdio>

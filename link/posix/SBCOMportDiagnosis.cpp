@@ -1,5 +1,5 @@
 // Who may use a device node and who holds it, from stat, the user database and /proc.
-#include "link/SBCOMportDiagnosis.h"
+#include "link/posix/SBCOMportDiagnosis.h"
 
 #include <cctype>
 #include <dirent.h>

@@ -33,7 +33,9 @@ bool CatchStopSignals() {
     return true;
 }
 
-int StopSignalFd() { return GPipe[0]; }
+bool StopSignalsCaught() { return GPipe[0] >= 0; }
+
+TWaitable StopSignalHandle() { return GPipe[0]; }
 
 void DrainStopSignals() {
     char buffer[16];
