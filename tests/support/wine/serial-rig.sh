@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # Runs a Windows program under wine with a COM port on a pseudo-terminal:
 #   serial-rig.sh BUILD_DIR PROGRAM ARGS...
+#   serial-rig.sh BUILD_DIR --host COMMAND ARGS...
 # COM5 is the port under test; COM6 is the control line of the device end (ptyrig.c), through
 # which the program sends, reads and pulls the device. Both map, once per prefix, to symlinks
 # that ptyrig points at fresh ptys, so no test restarts the wineserver. The prefix is this rig's
 # own (a restart there disturbs no other test), and one program at a time uses it. The
 # preloaded ptymodem.so lets wine's comm event wait work on a pty. The host parts are compiled
-# here, with the host's compiler, when missing or older than their source.
+# here, with the host's compiler, when missing or older than their source. With --host, COMMAND
+# runs on the host instead, with no device end of the rig's own: it points $KV_RIG_COM5 (the
+# symlink behind COM5) at a pty of its choice and runs wine itself, with WINEPREFIX set and the
+# library to preload in $KV_RIG_PRELOAD.
 set -euo pipefail
 build=$(cd "$1" && pwd)
 shift
@@ -39,6 +43,14 @@ fi
 # here, away from the program's output, which they would otherwise hold open after its end.
 setsid wineserver -p </dev/null >/dev/null 2>&1 9>&- || true
 setsid wine wineboot </dev/null >/dev/null 2>&1 9>&- || true
+
+if [ "${1:-}" = --host ]; then
+  shift
+  export KV_RIG_COM5=$rig/com5 KV_RIG_PRELOAD=$rig/ptymodem.so
+  status=0
+  "$@" 9>&- || status=$?
+  exit $status
+fi
 
 "$rig/ptyrig" "$rig/com5" "$rig/com6" >"$rig/ptyrig.out" 2>&1 9>&- &
 rig_pid=$!
