@@ -1,7 +1,8 @@
 // The serial device on Win32: a comm handle opened for overlapped I/O, its control block and
-// time-outs, the driver's queues and modem lines, and the comm event wait of the event thread.
+// time-outs, the driver's queues and modem lines.
 #include "link/SBCOMportDevice.h"
 
+#include "link/win32/SBCOMportState.h"
 #include "link/win32/SBCOMportWin32.h"
 #include "platform/win32/WideText.h"
 
@@ -19,44 +20,12 @@ constexpr DWORD FoundConfigSize = sizeof(COMMCONFIG);
 constexpr DWORD ReadWaitMs = 1000;
 // How much later than its time-out a waiting read is cancelled.
 constexpr DWORD CancelMarginMs = 50;
-// How often the event wait asks the driver whether the device is still there: wine does not end
-// a comm event wait when its device goes.
-constexpr DWORD ProbeMs = 500;
-constexpr DWORD FailedWaitRestMs = 10;
-// Everything the event thread reacts to; modem-line changes only make it look sooner.
-constexpr DWORD WatchedEvents =
-    EV_RXCHAR | EV_TXEMPTY | EV_ERR | EV_BREAK | EV_CTS | EV_DSR | EV_RLSD | EV_RING;
-
-HANDLE AsHandle(std::intptr_t h) { return reinterpret_cast<HANDLE>(h); }
 
 // Returns at once with what waits; writes without a driver time-out (Write bounds its wait).
 COMMTIMEOUTS Immediate() { return {MAXDWORD, 0, 0, 0, 0}; }
 
 // Returns what waits at once, or else the first byte within ms.
 COMMTIMEOUTS FirstByteWithin(DWORD ms) { return {MAXDWORD, MAXDWORD, ms, 0, 0}; }
-
-// One overlapped operation's control block with its own event, reset before each use.
-class TOverlapped {
-public:
-    TOverlapped() { FBlock.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr); }
-    ~TOverlapped() {
-        if (FBlock.hEvent) CloseHandle(FBlock.hEvent);
-    }
-    TOverlapped(const TOverlapped&) = delete;
-    TOverlapped& operator=(const TOverlapped&) = delete;
-    bool Valid() const { return FBlock.hEvent != nullptr; }
-    OVERLAPPED* Fresh() {
-        ResetEvent(FBlock.hEvent);
-        FBlock.Internal = FBlock.InternalHigh = 0;
-        FBlock.Offset = FBlock.OffsetHigh = 0;
-        return &FBlock;
-    }
-    OVERLAPPED* Block() { return &FBlock; }
-    HANDLE Event() const { return FBlock.hEvent; }
-
-private:
-    OVERLAPPED FBlock{};
-};
 
 void Fold(DWORD errors, TLineCounters& counters) {
     if (errors & CE_RXOVER) ++counters.BufOverrun;
@@ -104,86 +73,30 @@ TDeviceError Translate(uint32_t error) {
     }
 }
 
-namespace {
-
-// Once the port is open, a refused access too means the device went: it is what a USB serial
-// driver answers after its adapter was pulled.
 bool GoneWith(uint32_t error) {
     return Translate(error) == deGone || error == ERROR_ACCESS_DENIED;
 }
-
-}  // namespace
 
 std::wstring CommDeviceName(const std::string& path) {
     const std::wstring wide = WideText(path);
     return wide.rfind(L"\\\\", 0) == 0 ? wide : L"\\\\.\\" + wide;
 }
 
-struct TTtyDevice::TState {
-    HANDLE Handle = INVALID_HANDLE_VALUE;
-    COMMCONFIG Found{};
-    bool HaveFound = false;
-    COMMTIMEOUTS FoundTimeouts{};
-    bool HaveFoundTimeouts = false;
-    TOverlapped Reading, Writing;  // UI thread only
-    // Line errors that a queue-status call has read (and so cleared in the driver), as running
-    // counts; a byte WaitReadable took ahead of Read.
-    mutable std::mutex Lock;
-    TLineCounters Errors;
-    int Held = -1;
-    uint8_t Byte = 0;  // WaitReadable's read lands here
-
-    std::optional<COMSTAT> Status() {
-        DWORD errors = 0;
-        COMSTAT stat{};
-        if (!ClearCommError(Handle, &errors, &stat)) return std::nullopt;
-        std::lock_guard<std::mutex> lock(Lock);
-        Fold(errors, Errors);
-        return stat;
-    }
-
-    // Starts nothing: takes the outcome of the overlapped operation ov once it has ended, or
-    // cancels it after limitMs (wine lets reads wait past their time-outs) and takes what it
-    // moved. False with the error when it failed, a cancelled operation included.
-    bool Finish(TOverlapped& ov, DWORD& count, DWORD& error, DWORD limitMs) {
-        if (WaitForSingleObject(ov.Event(), limitMs) != WAIT_OBJECT_0)
-            CancelIoEx(Handle, ov.Block());
-        if (GetOverlappedResult(Handle, ov.Block(), &count, TRUE)) return true;
-        error = GetLastError();
-        return false;
-    }
-};
-
-struct TEventPoll::TState {
-    TTtyDevice::TState* Device = nullptr;
-    HANDLE Wake = nullptr;
-    mutable TOverlapped Waiting;
-    mutable DWORD Mask = 0;
-    mutable bool Pending = false;
-
-    HANDLE Handle() const { return Device->Handle; }
-
-    // A wait that ended without an event: the device has gone when its status cannot be read.
-    TResult Probe(bool woken) const { return {false, woken, !Device->Status()}; }
-
-    // A wait that failed: the device went, or it is tried again after a rest (a changed mask
-    // ends a wait; some drivers cannot wait at all), so such a driver costs no core.
-    TResult Failed(DWORD error, DWORD limitMs) const {
-        if (GoneWith(error)) return {false, false, true};
-        return Probe(WaitForSingleObject(Wake, std::min(limitMs, FailedWaitRestMs)) == WAIT_OBJECT_0);
-    }
-};
-
-TWakeEvent::TWakeEvent()
-    : FHandle(reinterpret_cast<std::intptr_t>(CreateEventW(nullptr, TRUE, FALSE, nullptr))) {}
-
-TWakeEvent::~TWakeEvent() {
-    if (Valid()) CloseHandle(AsHandle(FHandle));
+std::optional<COMSTAT> TTtyDevice::TState::Status() {
+    DWORD errors = 0;
+    COMSTAT stat{};
+    if (!ClearCommError(Handle, &errors, &stat)) return std::nullopt;
+    std::lock_guard<std::mutex> lock(Lock);
+    Fold(errors, Errors);
+    return stat;
 }
 
-bool TWakeEvent::Valid() const { return FHandle != 0; }
-void TWakeEvent::Signal() const { SetEvent(AsHandle(FHandle)); }
-void TWakeEvent::Clear() const { ResetEvent(AsHandle(FHandle)); }
+bool TTtyDevice::TState::Finish(TOverlapped& ov, DWORD& count, DWORD& error, DWORD limitMs) {
+    if (WaitForSingleObject(ov.Event(), limitMs) != WAIT_OBJECT_0) CancelIoEx(Handle, ov.Block());
+    if (GetOverlappedResult(Handle, ov.Block(), &count, TRUE)) return true;
+    error = GetLastError();
+    return false;
+}
 
 TTtyDevice::TTtyDevice() : FState(std::make_unique<TState>()) {}
 
@@ -389,55 +302,5 @@ TWaitResult TTtyDevice::WaitReadable(int timeoutMs) const {
 
 // Win32 has no wait for room in the output queue: Write itself waits for the driver.
 TWaitResult TTtyDevice::WaitWritable(int) const { return IsOpen() ? wrReady : wrGone; }
-
-TEventPoll::TEventPoll() : FState(std::make_unique<TState>()) {}
-
-TEventPoll::~TEventPoll() {
-    TState& s = *FState;
-    if (!s.Pending) return;
-    // The wait must end before its control block goes: a cleared mask ends it, on wine too, and
-    // a cancel on Windows. A wait that does not end keeps its block for good.
-    SetCommMask(s.Handle(), 0);
-    if (WaitForSingleObject(s.Waiting.Event(), ProbeMs) != WAIT_OBJECT_0) {
-        CancelIoEx(s.Handle(), s.Waiting.Block());
-        if (WaitForSingleObject(s.Waiting.Event(), ProbeMs) != WAIT_OBJECT_0) {
-            [[maybe_unused]] TState* kept = FState.release();
-            return;
-        }
-    }
-    DWORD n = 0;
-    GetOverlappedResult(s.Handle(), s.Waiting.Block(), &n, FALSE);
-}
-
-bool TEventPoll::Watch(const TTtyDevice& device, const TWakeEvent& wake) {
-    TState& s = *FState;
-    s.Device = device.FState.get();
-    s.Wake = AsHandle(wake.FHandle);
-    return s.Waiting.Valid() && wake.Valid() && SetCommMask(s.Handle(), WatchedEvents);
-}
-
-TEventPoll::TResult TEventPoll::Wait(int timeoutMs) const {
-    TState& s = *FState;
-    const DWORD limit = std::min(timeoutMs < 0 ? INFINITE : DWORD(timeoutMs), ProbeMs);
-    if (!s.Pending) {
-        s.Mask = 0;
-        if (WaitCommEvent(s.Handle(), &s.Mask, s.Waiting.Fresh()))
-            SetEvent(s.Waiting.Event());  // done at once: taken below like a completion
-        else if (const DWORD error = GetLastError(); error != ERROR_IO_PENDING)
-            return s.Failed(error, limit);
-        s.Pending = true;
-    }
-    const HANDLE objects[] = {s.Waiting.Event(), s.Wake};
-    const DWORD w = WaitForMultipleObjects(2, objects, FALSE, limit);
-    if (w == WAIT_FAILED) return {false, false, true};
-    const bool woken = WaitForSingleObject(s.Wake, 0) == WAIT_OBJECT_0;
-    if (w == WAIT_TIMEOUT) return s.Probe(woken);
-    if (WaitForSingleObject(s.Waiting.Event(), 0) != WAIT_OBJECT_0) return {false, woken, false};
-    s.Pending = false;
-    DWORD n = 0;
-    if (!GetOverlappedResult(s.Handle(), s.Waiting.Block(), &n, FALSE))
-        return s.Failed(GetLastError(), limit);
-    return {(s.Mask & EV_RXCHAR) != 0, woken, false};
-}
 
 }  // namespace kv
