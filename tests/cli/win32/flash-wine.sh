@@ -103,9 +103,11 @@ check "block refused" 7 "" --adapter Varkon+ --family 40 --fault refuse:1 \
   -- --model 19 --file "$image" --yes
 
 # Interrupted: SIGINT while the flasher waits for a late identification (its trace tells when).
-# timeout hands the signal on to wine, which raises Ctrl-C in the console program.
+# timeout hands the signal on to wine alone, which raises Ctrl-C in the console program; without
+# --foreground it would signal its whole group too, wine's console host with it, and the
+# program would take that for a second Ctrl-C.
 start_sim --adapter Varkon2 --family 6 --fault slow:1500:3
-LD_PRELOAD=$KV_RIG_PRELOAD timeout -s KILL 60 wine "$flash" --port COM5 --json --quiet \
+LD_PRELOAD=$KV_RIG_PRELOAD timeout --foreground -s KILL 60 wine "$flash" --port COM5 --json --quiet \
   --model 0 --rate 38400 --file "$image" --yes --trace "$(winpath "$work/trace")" \
   >"$work/out.json" 2>"$work/err.txt" &
 run_pid=$!
