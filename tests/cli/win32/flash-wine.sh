@@ -91,7 +91,7 @@ check "family 40, packets" 0 "$updated" --adapter Varkon+ --family 40 --expect "
   -- --model 19 --file "$image" --yes
 check "framed kind 6" 0 "$updated" --adapter VarkonB --family 6 --class 2 --model 1 \
   --prog-version 1.0.0 --expect "$work/framed.dat" -- --model 0 --file "$framed" --yes
-check "adapter vanished" 3 "" --adapter Varkon+ --family 40 --fault vanish:3 \
+check "adapter vanished" 3 "Порт недоступен: устройство отключено" --adapter Varkon+ --family 40 --fault vanish:3 \
   -- --model 19 --file "$image" --yes
 check "no answer" 4 "Устройство не отвечает на запросы." --adapter Varkon+ --family 40 \
   --fault silent:0 -- --model 19 --file "$image" --yes
