@@ -1,5 +1,6 @@
 // kalvera-flash: the headless flasher. The window's engine, catalogue, file checks and serial
 // component behind the options of a command line; no window, no display, no Qt.
+#include "app/cli/FlashConsole.h"
 #include "app/cli/FlashOptions.h"
 #include "app/cli/FlashReport.h"
 #include "app/cli/FlashSignals.h"
@@ -15,10 +16,7 @@
 #include "platform/KvVersion.h"
 #include "platform/PrintableText.h"
 
-#include <unistd.h>
-
 #include <cstdio>
-#include <filesystem>
 
 namespace {
 
@@ -30,11 +28,12 @@ int UsageError(const std::string& text) {
 }
 
 // The window's settings file: the port map lives there.
-std::string WindowSettingsPath(const char* argv0) {
-    std::error_code ignored;
-    const auto self = std::filesystem::canonical("/proc/self/exe", ignored);
-    const auto folder = self.empty() ? std::filesystem::path(argv0).parent_path() : self.parent_path();
-    return SettingsFilePath((folder / "kalvera-update").string());
+// Cut as text: the path is UTF-8, which a path object would take for the ANSI code page on
+// Windows.
+std::string WindowSettingsPath(const std::string& argv0) {
+    const std::string self = ProgramFile().empty() ? argv0 : ProgramFile();
+    const size_t slash = self.find_last_of("/\\");
+    return SettingsFilePath(self.substr(0, slash == std::string::npos ? 0 : slash + 1) + "kalvera-update");
 }
 
 // "trace.txt" for port "/dev/ttyUSB0" -> "trace.txt.ttyUSB0"; "COM3" -> "trace.txt.COM3".
@@ -53,7 +52,7 @@ TFlashJob MakeJob(const TFlashOptions& o, const TModelTarget& model, const TPort
     job.Force = o.Force;
     job.Fast = o.Fast;
     job.Yes = o.Yes;
-    job.Ask = !o.Yes && !o.Watch && isatty(STDIN_FILENO);
+    job.Ask = !o.Yes && !o.Watch && InputIsTerminal();
     return job;
 }
 
@@ -90,7 +89,7 @@ TJobs MakeJobs(const TFlashOptions& o, const TModelTarget& model, TPortMap& map)
 
 TFlashScreen::TMode ScreenMode(const TFlashOptions& o) {
     if (o.Quiet) return TFlashScreen::smQuiet;
-    return isatty(STDERR_FILENO) ? TFlashScreen::smTerminal : TFlashScreen::smPipe;
+    return ErrorIsTerminal() ? TFlashScreen::smTerminal : TFlashScreen::smPipe;
 }
 
 void Report(const TFlashOptions& o, const std::vector<TFlashResult>& results) {
@@ -142,7 +141,8 @@ int RunStation(const TFlashOptions& o, const TModelTarget& model) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const TFlashOptions o = ParseFlashOptions({argv + 1, argv + argc});
+    const std::vector<std::string> args = ProgramArguments(argc, argv);
+    const TFlashOptions o = ParseFlashOptions({args.begin() + 1, args.end()});
     switch (o.Action) {
         case faHelp: std::fputs(FlashUsage(), stdout); return 0;
         case faVersion: std::printf("kalvera-flash %s\n", KV_VERSION); return 0;
@@ -151,7 +151,7 @@ int main(int argc, char** argv) {
         default: break;
     }
 
-    TIniFile settings(WindowSettingsPath(argv[0]));
+    TIniFile settings(WindowSettingsPath(args[0]));
     TPortMap map(&settings);
     map.Assign(ScanSerialDevices());
     if (o.Action == faListPorts) {

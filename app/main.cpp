@@ -5,6 +5,7 @@
 #include "app/engine/EngineTrace.h"
 #include "app/engine/FormLife.h"
 #include "app/engine/RemoteControl.h"
+#include "app/engine/posix/RemoteSocket.h"
 #include "app/engine/Settings.h"
 #include "app/engine/UpdateEngine.h"
 #include "app/ui/MainFormUnit.h"

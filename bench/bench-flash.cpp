@@ -10,7 +10,7 @@
 #include "link/SBCOMport.h"
 #include "platform/qt/QtPump.h"
 #include "tests/support/ChildProcess.h"
-#include "tools/devsim/sim/DevsimProcess.h"
+#include "tools/devsim/sim/posix/DevsimProcess.h"
 
 #include <QCoreApplication>
 #include <nlohmann/json.hpp>

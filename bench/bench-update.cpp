@@ -29,7 +29,7 @@
 #include "link/PortSetup.h"
 #include "link/SBCOMport.h"
 #include "platform/qt/QtPump.h"
-#include "tools/devsim/sim/DevsimProcess.h"
+#include "tools/devsim/sim/posix/DevsimProcess.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

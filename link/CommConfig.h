@@ -2,7 +2,7 @@
 // The serial line's configuration as pure data: the typed settings of the port component, the
 // device control block and time-out record derived from them (in the classic comm API's terms,
 // whose words and figures the rest of the system and its tests speak), the comm event and error
-// words, and the mapping of all that onto POSIX termios.
+// words. Each system's device layer carries the control block to its own driver.
 //
 // Everything here is a pure function of its arguments: no I/O, no clock, any thread.
 
@@ -10,7 +10,6 @@
 
 #include <cstdint>
 #include <initializer_list>
-#include <termios.h>
 
 namespace kv {
 
@@ -145,14 +144,6 @@ uint32_t CommErrorWord(const TLineCounters& before, const TLineCounters& now);
 
 // The operator's text for a comm error word; nullptr unless exactly one known flag is set.
 const char* CommErrorText(uint32_t errors);
-
-// Writes the control block into a termios record: raw mode, receiver on, modem lines ignored for
-// carrier, whatever the rate. Parity is generated and checked by the driver, but the line
-// discipline does not check it: a byte with a parity error arrives unchanged (not as 0x00) and the
-// error shows in the driver's error counters. The rate goes in as well when termios has a speed
-// for it; false when it has not (14400, 56000, 128000, 256000): the caller then sets it through
-// the kernel's arbitrary-rate interface.
-bool DcbToTermios(const TDcb& dcb, termios& tio);
 
 // Whether a line rate the driver reports back is near enough to the one asked for that both
 // ends still understand each other (within 2 %); a driver that cannot come close falls back to

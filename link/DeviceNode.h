@@ -10,6 +10,8 @@
 //   table of devices (sysfs) is missing, every character device but the memory devices and
 //   those above counts as serial.
 //
+// On Windows a port has one name, COMn (or \\.\COMn): it is the serial device of its number.
+//
 // Pure queries of the file system, any thread.
 
 #include <cstdint>

@@ -3,9 +3,65 @@
 #include "link/DeviceNode.h"
 
 #include <filesystem>
-#include <fnmatch.h>
 
 namespace kv {
+
+namespace {
+
+// The shell's wildcards as fnmatch(3) without flags has them: "*" and "?" match any characters
+// ("/" included), "[...]" one of a set or range ("[!...]" or "[^...]": none of them), "\\"
+// takes the next character as it is.
+bool GlobMatches(std::string_view pattern, std::string_view text) {
+    size_t p = 0, t = 0, starP = std::string_view::npos, starT = 0;
+    while (t < text.size()) {
+        bool step = false;
+        if (p < pattern.size() && pattern[p] == '*') {
+            starP = p++;
+            starT = t;
+            continue;
+        }
+        if (p < pattern.size() && pattern[p] == '[') {
+            size_t q = p + 1;
+            const bool negate = q < pattern.size() && (pattern[q] == '!' || pattern[q] == '^');
+            if (negate) ++q;
+            bool found = false;
+            const size_t first = q;
+            while (q < pattern.size() && (pattern[q] != ']' || q == first)) {
+                if (q + 2 < pattern.size() && pattern[q + 1] == '-' && pattern[q + 2] != ']') {
+                    found |= pattern[q] <= text[t] && text[t] <= pattern[q + 2];
+                    q += 3;
+                } else {
+                    found |= pattern[q++] == text[t];
+                }
+            }
+            if (q < pattern.size() && found != negate) {
+                p = q + 1;
+                ++t;
+                continue;
+            }
+            step = q >= pattern.size() && text[t] == '[';  // no closing bracket: a plain "["
+            if (step) ++p;
+        } else if (p < pattern.size() && pattern[p] == '\\' && p + 1 < pattern.size()) {
+            step = pattern[p + 1] == text[t];
+            if (step) p += 2;
+        } else if (p < pattern.size()) {
+            step = pattern[p] == '?' || pattern[p] == text[t];
+            if (step) ++p;
+        }
+        if (step) {
+            ++t;
+        } else if (starP != std::string_view::npos) {
+            p = starP + 1;
+            t = ++starT;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*') ++p;
+    return p == pattern.size();
+}
+
+}  // namespace
 
 namespace fs = std::filesystem;
 
@@ -47,7 +103,7 @@ std::optional<TArrival> TPortArrivals::Arrive(const std::string& path) {
 bool TPortArrivals::Matches(const std::string& path) const {
     if (FPattern.empty()) return true;
     auto matches = [this](const std::string& text) {
-        return fnmatch(FPattern.c_str(), text.c_str(), 0) == 0;
+        return GlobMatches(FPattern, text);
     };
     if (matches(path)) return true;
     std::error_code ec;

@@ -69,6 +69,8 @@ void TPortMap::Assign(const std::vector<TSerialDevice>& present) {
 }
 
 std::optional<uint8_t> TPortMap::FreeNumber(const TSerialDevice& device) const {
+    // The system names it by number already (Windows): the number is its own.
+    if (const auto n = PortNumber(device.Name); n && !FEntries.count(*n)) return n;
     if (const auto k = OnBoardIndex(device.Name); k && *k < 255 && !FEntries.count(*k + 1))
         return static_cast<uint8_t>(*k + 1);
     for (unsigned n = FirstFreeNumber; n <= 255; ++n)

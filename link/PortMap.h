@@ -6,7 +6,8 @@
 // - takes the entries of the settings file's section "ПОРТЫ" (keys "COM<n>", values device
 //   paths) as they are: entries there win, and a pseudo-terminal is used by naming it there;
 // - gives every serial device found that no entry names a number once, and writes it to that
-//   section so it is kept: an on-board UART /dev/ttyS<k> gets COM<k+1>, any other device the
+//   section so it is kept: a port the system names COM<n> itself (Windows) gets n, an on-board
+//   UART /dev/ttyS<k> gets COM<k+1>, any other device the
 //   lowest free number from 33 on; a device with a stable name under /dev/serial/by-id is
 //   entered by that name, so it keeps its number when it comes back under another ttyUSB name.
 // Without a settings file the numbers live only as long as the map.

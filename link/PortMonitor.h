@@ -21,7 +21,13 @@
 // (from udev: the removal of every terminal node). A named folder's monitor reports every character device in it: the folder
 // is the owner's choice of what to watch.
 //
+// On Windows the default monitor is the system's device-change notice, received by a
+// message-only window of the thread that opens it (its pump must dispatch window messages), and
+// the serial-device map read again on each notice; no folder can be watched there.
+//
 // Threading: one thread at a time; the descriptor may be watched from any thread.
+
+#include "platform/Waitable.h"
 
 #include <cstdint>
 #include <functional>
@@ -47,8 +53,9 @@ class TPortMonitor {
 public:
     virtual ~TPortMonitor() = default;
 
-    // Readable (POLLIN) while events wait. Owned by the monitor; valid for its life.
-    virtual int Handle() const = 0;
+    // Ready for the system's pump (readable, signalled) while events wait. Owned by the
+    // monitor; valid for its life.
+    virtual TWaitable Handle() const = 0;
     // Every event waiting, in order; empty when the wake-up carried nothing of interest.
     virtual std::vector<TPortEvent> ReadEvents() = 0;
     // What is watched, for the operator or a log: "udev" or the folder.

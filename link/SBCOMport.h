@@ -1,5 +1,5 @@
 #pragma once
-// The serial port component on a POSIX terminal device.
+// The serial port component, on the system's serial device (link/SBCOMportDevice.h).
 //
 // TCustomComm holds the device and everything that configures the line: the typed settings,
 // the control block and time-outs derived from them (link/CommConfig.h), the modem lines and the
@@ -180,7 +180,6 @@ private:
     uint32_t FWriteBufSize = 2048;
     uint32_t FCharsTimeOut = 250;
     THostClass FHostVersion = hcOther;
-    termios FSavedConfig{};
     TDcb FDCB;
     TCommTimeouts FTimeouts;
     TLineCounters FErrorBase;

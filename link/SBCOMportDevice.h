@@ -1,7 +1,10 @@
 #pragma once
-// TTtyDevice: the one place where the port component meets the operating system's terminal
-// device. Every call is a thin POSIX call; errno is translated here, once, into the few outcomes
-// the component tells apart; above this file errno is only carried along for the trace.
+// TTtyDevice: the one place where the port component meets the operating system's serial
+// device. Each system implements it in its own folder (link/posix: a terminal device and termios;
+// link/win32: a comm handle and its control block); every call is a thin system call, and the
+// system's error code is translated there, once, into the few outcomes the component tells
+// apart; above that file the code is only carried along for the trace. What the device was set
+// to before Open is kept inside the device, in the system's own terms, for Restore.
 //
 // Threading: Open and Close on the UI thread while no other thread uses the device; the other
 // calls from the UI thread and the port's event thread alike (the kernel serialises them; the
@@ -9,15 +12,12 @@
 
 #include "link/CommConfig.h"
 #include "link/SerialPort.h"
-#include "link/posix/PortLockFile.h"
-#include "link/posix/PortOpeners.h"
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
-#include <termios.h>
 
 namespace kv {
 
@@ -40,50 +40,50 @@ public:
     ~TWakeEvent();
     TWakeEvent(const TWakeEvent&) = delete;
     TWakeEvent& operator=(const TWakeEvent&) = delete;
-    bool Valid() const { return FFd >= 0; }
+    bool Valid() const;
     void Signal() const;
     void Clear() const;
-    int Handle() const { return FFd; }
 
 private:
-    int FFd = -1;
+    friend class TEventPoll;
+    std::intptr_t FHandle;  // the system's object: an eventfd, an event handle
 };
 
 // Who holds a port that Open found busy, as far as the system tells.
 struct TPortHolder {
-    pid_t Pid = 0;          // 0: not known
+    int Pid = 0;            // 0: not known
     std::string Command;    // its command name
     std::string LockFile;   // the lock file that claims the port, when no process is known
 };
 
 class TTtyDevice {
 public:
-    TTtyDevice() = default;
+    TTtyDevice();
     ~TTtyDevice();
     TTtyDevice(const TTtyDevice&) = delete;
     TTtyDevice& operator=(const TTtyDevice&) = delete;
 
-    // Claims the port by the terminal programs' lock file first, then opens it without
-    // becoming the controlling terminal and without waiting for carrier, takes it exclusively
-    // (TIOCEXCL and an advisory lock), and reads the configuration found. Busy also when
-    // another process merely has the node open, or holds exclusive mode that does not stop this
-    // one (the superuser): Holder() then says who. The failure comes back with its code and
-    // errno, without text.
-    TPortError Open(const std::string& path, termios& found);
+    // Opens the port exclusively (on a terminal: without becoming the controlling terminal and
+    // without waiting for carrier; first claiming it by the terminal programs' lock file), and
+    // keeps the configuration found for Restore. Busy also when another process merely has the
+    // node open, or holds exclusive mode that does not stop this one (the superuser): Holder()
+    // then says who, as far as the system tells. The failure comes back with its code and the
+    // system's error code, without text.
+    TPortError Open(const std::string& path);
     // Gives up the claim; exclusive mode is cleared only when this object set it.
     void Close();
+    bool IsOpen() const;
     const TPortHolder& Holder() const { return FHolder; }
-    bool IsOpen() const { return FFd >= 0; }
-    int Handle() const { return FFd; }
 
-    bool GetConfig(termios& tio) const;
-    TDeviceError SetConfig(const termios& tio) const;
-    // Writes back the configuration found at Open, the rate included when termios had no speed
-    // for it.
-    void Restore(const termios& found) const;
-    // Sets a rate termios has no speed for; deConfig when the driver fails it or falls back to
-    // a rate too far from it.
-    TPortError SetRate(uint32_t bits) const;
+    // Raw mode at the rate found, receiver on, modem lines ignored for carrier, no time-outs:
+    // the line before anything else is configured.
+    bool MakeRaw() const;
+    // Carries the control block to the line: character size, parity, stop bits, flow control,
+    // XON/XOFF characters and the rate. deConfig when the driver fails the rate or falls back to
+    // one too far from it (RateHonoured).
+    TDeviceError Configure(const TDcb& dcb) const;
+    // Writes back the configuration found at Open, the rate included.
+    void Restore() const;
     // Waits until the output has left the line or limitMs has passed, whichever is first.
     void Drain(uint32_t limitMs) const;
 
@@ -109,24 +109,17 @@ public:
     TWaitResult WaitWritable(int timeoutMs) const;
 
 private:
-    // Requests the driver has answered with "not supported": not asked again until the next
-    // Open, so a device without modem lines or error counters costs no calls per event.
-    enum TUnsupported : uint8_t { unLsr = 1, unCounters = 2, unModem = 4 };
-    bool Supported(TUnsupported request) const { return (FUnsupported & request) == 0; }
-    // Remembers request as unsupported when the failed call says so; returns false.
-    bool Refused(TUnsupported request) const;
-
-    // Takes the open descriptor exclusively; busy when someone else has it.
-    TPortError Claim(int fd, const std::string& path);
-    TPortError Busy(const std::optional<TNodeOpener>& opener);
-
-    int FFd = -1;
-    bool FExclusiveOurs = false;
-    TPortLockFile FLockFile;
+    friend class TEventPoll;
+    // The system's handle, the configuration found at Open and what the driver has refused.
+    struct TState;
+    std::unique_ptr<TState> FState;
     TPortHolder FHolder;
-    std::optional<uint32_t> FFoundRate;
-    mutable std::atomic<uint8_t> FUnsupported{0};
 };
+
+// The operator's text for an Open that failed with error on path, in the system's terms (the
+// component's texts, link/SBCOMportTexts.h). UI thread.
+// holder: who holds a busy port, as Open found it.
+std::string OpenFailureText(TDeviceError error, const std::string& path, const TPortHolder& holder = {});
 
 // Waits for what the event thread reacts to: new input on a device, the wake event, the device
 // going away, a time-out. Input is edge-triggered: bytes once reported do not wake the wait again
@@ -134,7 +127,7 @@ private:
 // input costs no calls.
 class TEventPoll {
 public:
-    TEventPoll() = default;
+    TEventPoll();
     ~TEventPoll();
     TEventPoll(const TEventPoll&) = delete;
     TEventPoll& operator=(const TEventPoll&) = delete;
@@ -151,8 +144,8 @@ public:
     TResult Wait(int timeoutMs) const;
 
 private:
-    int FFd = -1;
-    int FWakeFd = -1;
+    struct TState;  // the system's waiting object and what it watches
+    std::unique_ptr<TState> FState;
 };
 
 }  // namespace kv

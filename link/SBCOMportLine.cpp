@@ -1,6 +1,5 @@
 // TCustomComm: the device itself — opening, line configuration, queues and modem lines.
 #include "link/SBCOMport.h"
-#include "link/SBCOMportDiagnosis.h"
 #include "link/SBCOMportTexts.h"
 
 #include <algorithm>
@@ -8,30 +7,6 @@
 namespace kv {
 
 namespace {
-
-std::string AccessText(const std::string& path) {
-    const auto access = NodeAccess(path);
-    if (!access) return port_texts::AccessClosed(path, std::string());
-    if (!access->GroupMayUse) return port_texts::AccessClosed(path, access->Group);
-    if (access->RootGroup) return port_texts::AccessAdminOnly(path, access->Group);
-    return port_texts::AccessDenied(path, access->Group, access->User);
-}
-
-std::string BusyText(const std::string& path, const TPortHolder& holder) {
-    if (holder.Pid) return port_texts::Busy(path, holder.Command, holder.Pid);
-    if (!holder.LockFile.empty()) return port_texts::BusyLockFile(path, holder.LockFile);
-    return port_texts::BusyUnknown(path);
-}
-
-std::string OpenFailureText(TDeviceError error, const std::string& path, const TPortHolder& holder) {
-    if (path.empty()) return port_texts::BadHandle;
-    switch (error) {
-        case deAccess: return AccessText(path);
-        case deBusy: return BusyText(path, holder);
-        case deNoDevice: return port_texts::Missing(path);
-        default: return port_texts::BadHandle;
-    }
-}
 
 // Long enough for queued bytes to leave at the line's rate (11 bits a byte at most), and no more
 // than a Write may wait: a line held up by flow control does not hold up Close.
@@ -46,7 +21,7 @@ uint32_t DrainLimitMs(uint32_t queued, uint32_t bits) {
 
 bool TCustomComm::OpenDevice() {
     const std::string path = DevicePath();
-    const TPortError error = path.empty() ? TPortError{deNoDevice, 0, {}} : FDevice.Open(path, FSavedConfig);
+    const TPortError error = path.empty() ? TPortError{deNoDevice, 0, {}} : FDevice.Open(path);
     if (error.Code != deNone) {
         ReportError(error.Code, OpenFailureText(error.Code, path, FDevice.Holder()), error.Errno);
         return false;
@@ -63,34 +38,21 @@ void TCustomComm::CloseDevice() {
     if (!FVanished) {
         FDevice.Drain(DrainLimitMs(FDevice.OutQue().value_or(0), FLineBits));
         FDevice.FlushOutput();
-        FDevice.Restore(FSavedConfig);
+        FDevice.Restore();
     }
     FDevice.Close();
     FDTRState = FRTSState = FBreakState = 0;
 }
 
-bool TCustomComm::MakeLineRaw() {
-    termios tio{};
-    if (!FDevice.GetConfig(tio)) return false;
-    cfmakeraw(&tio);
-    tio.c_cflag |= CREAD | CLOCAL;
-    tio.c_cc[VMIN] = 0;
-    tio.c_cc[VTIME] = 0;
-    return FDevice.SetConfig(tio) == deNone;
-}
+bool TCustomComm::MakeLineRaw() { return FDevice.MakeRaw(); }
 
 void TCustomComm::ApplyCommState() {
     if (!Usable()) return;
     bool applied = false;
     {
         std::lock_guard<std::recursive_mutex> lock(FLock);
-        termios tio{};
         const TDcb dcb = MakeDcb(FSettings, FHostVersion);
-        if (FDevice.GetConfig(tio)) {
-            const bool standardRate = DcbToTermios(dcb, tio);
-            applied = FDevice.SetConfig(tio) == deNone &&
-                      (standardRate || FDevice.SetRate(dcb.BaudRate).Code == deNone);
-        }
+        applied = FDevice.Configure(dcb) == deNone;
         if (applied) {
             FDCB = dcb;
             FLineBits = dcb.BaudRate;

@@ -3,11 +3,6 @@
 
 #include "platform/PrintableText.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -26,59 +21,6 @@ std::string OneLine(const std::string& text) {
     return line;
 }
 
-bool WriteAll(int fd, const std::string& data) {
-    size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t n = write(fd, data.data() + done, data.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-constexpr const char* cIsALink = "is a symbolic link; name the file itself";
-
-// Why an entry of the folder cannot take a trace; empty when it can.
-std::string Unfit(const struct stat& st, const struct stat& folder) {
-    if (S_ISLNK(st.st_mode)) return cIsALink;
-    if (!S_ISREG(st.st_mode)) return "is not a regular file";
-    // In /tmp and the like anybody may leave a file there for this program to write into.
-    if ((folder.st_mode & S_ISVTX) && st.st_uid != geteuid())
-        return "belongs to another user in a shared folder";
-    return {};
-}
-
-// Checked before the open, for a clear reason, and again on what was opened: the entry may have
-// been swapped between the two.
-int OpenIn(int folder, const struct stat& folderStat, const char* name, std::string& error) {
-    struct stat st {};
-    if (fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && !(error = Unfit(st, folderStat)).empty())
-        return -1;
-    // Never follows a link, never waits for a FIFO's reader.
-    const int fd = openat(folder, name, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        error = errno == ELOOP ? cIsALink : std::strerror(errno);
-        return -1;
-    }
-    if (fstat(fd, &st) == 0 && (error = Unfit(st, folderStat)).empty() && ftruncate(fd, 0) == 0) return fd;
-    if (error.empty()) error = std::strerror(errno);
-    close(fd);
-    return -1;
-}
-
-int OpenTraceFile(const std::string& path, std::string& error) {
-    const std::filesystem::path p(path);
-    const std::string folderPath = p.has_parent_path() ? p.parent_path().string() : ".";
-    const int folder = open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    struct stat folderStat {};
-    int fd = -1;
-    if (folder < 0 || fstat(folder, &folderStat) != 0) error = std::strerror(errno);
-    else fd = OpenIn(folder, folderStat, p.filename().c_str(), error);
-    if (folder >= 0) close(folder);
-    return fd;
-}
-
 }  // namespace
 
 TTraceLog::TTraceLog(std::function<uint32_t()> clock) : FClock(std::move(clock)), FStart(FClock()) {}
@@ -90,12 +32,12 @@ TTraceLog::~TTraceLog() {
     }
     FChanged.notify_all();
     if (FWriter.joinable()) FWriter.join();
-    if (FFd >= 0) close(FFd);
 }
 
 bool TTraceLog::Open(const std::string& path, std::string& error) {
-    FFd = OpenTraceFile(path, error);
-    if (FFd < 0) return false;
+    error = FFile.Create(path);
+    if (!error.empty()) return false;
+    FOpen = true;
     FPath = path;
     FStart = FClock();
     FWriter = std::thread(&TTraceLog::WriteLoop, this);
@@ -141,7 +83,7 @@ void TTraceLog::Event(const std::string& text) { Queue(Stamp() + OneLine(text));
 void TTraceLog::Queue(std::string line) {
     {
         std::lock_guard<std::mutex> lock(FMutex);
-        if (FFd < 0 || FFailed) return;
+        if (!FOpen || FFailed) return;
         FLines.push_back(std::move(line) + '\n');
     }
     FChanged.notify_all();
@@ -149,7 +91,7 @@ void TTraceLog::Queue(std::string line) {
 
 void TTraceLog::Flush() {
     std::unique_lock<std::mutex> lock(FMutex);
-    FChanged.wait(lock, [&] { return FFd < 0 || FFailed || (FLines.empty() && !FWriting); });
+    FChanged.wait(lock, [&] { return !FOpen || FFailed || (FLines.empty() && !FWriting); });
 }
 
 bool TTraceLog::Failed() const {
@@ -168,11 +110,10 @@ void TTraceLog::WriteLoop() {
         FLines.clear();
         FWriting = true;
         lock.unlock();
-        const bool written = WriteAll(FFd, batch);
-        const int reason = errno;
+        const int reason = FFile.Write(batch);
         lock.lock();
         FWriting = false;
-        if (!written) {
+        if (reason != 0) {
             FFailed = true;
             FLines.clear();
             std::fprintf(stderr, "trace ended: %s: %s\n", PrintableName(FPath).c_str(), std::strerror(reason));

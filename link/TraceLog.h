@@ -24,6 +24,8 @@
 // Threading: the line-adding members from one thread at a time (the pump's thread of the run
 // it traces); the writing happens on the log's own thread.
 
+#include "platform/SystemFile.h"
+
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -70,7 +72,8 @@ private:
     uint32_t FStart = 0;
     std::string FState = "usIdle";
     std::string FPath;
-    int FFd = -1;
+    TFileWriter FFile;
+    bool FOpen = false;
 
     mutable std::mutex FMutex;
     std::condition_variable FChanged;

@@ -1,7 +1,8 @@
 #pragma once
 // Reading and replacing a small file that may live in a folder other users can write too (a
 // shared station folder, a program in /tmp): nothing another user planted there is followed or
-// written through. One implementation per system (platform/posix/SafeFile.cpp).
+// written through. One implementation per system (platform/posix/SafeFile.cpp, platform/win32/SafeFile.cpp;
+// on Windows a lock file beside it takes the advisory lock, and links are not looked at).
 //
 // The way to the file is taken one name at a time; a symbolic link on it is followed only when
 // it belongs to this user or to root, else the file is refused with the reason. The file is then
@@ -47,6 +48,12 @@ TFileContent ReadSafeFile(const std::string& path, size_t maxSize);
 // nothing to leave the file as it is; setting refusal also leaves it so and is the update's reason.
 using TFileChange =
     std::function<std::optional<std::string>(const TFileContent& now, std::string& refusal)>;
+
+// The reason for a file bigger than maxSize.
+inline std::string FileTooBigText(size_t maxSize) {
+    if (maxSize % (1 << 20) == 0) return "файл больше " + std::to_string(maxSize >> 20) + " МиБ";
+    return "файл больше " + std::to_string(maxSize) + " байт";
+}
 
 // Returns why the file was not updated; empty when it was, or when change left it as it is.
 std::string UpdateSafeFile(const std::string& path, size_t maxSize, const TFileChange& change);

@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
 # Builds the Debian package build/package/kalvera-update_<version>_<arch>.deb: a build with
 # Debian's hardening flags, installed into the package by CPack, with the runtime dependencies
-# worked out from the binaries.
+# worked out from the binaries. "package.sh windows" leaves the Windows flasher's zip instead
+# (scripts/package-windows.sh).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
+if [ "${1:-}" = windows ]; then
+  shift
+  exec "$root/scripts/package-windows.sh" "$@"
+fi
 umask 022
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 eval "$(dpkg-buildflags --export=sh)"

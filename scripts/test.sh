@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds the tests with the address and undefined-behaviour sanitizers, runs them all,
-# then runs the serial port tests once more under the thread sanitizer, builds and checks the
-# Debian package, and runs each fuzz harness briefly.
+# then runs the serial port tests once more under the thread sanitizer, cross-builds the Windows
+# side with mingw-w64 and runs its tests under wine (the flasher against the simulator too), builds and checks the Debian package, and
+# runs each fuzz harness briefly.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
@@ -12,5 +13,10 @@ export QT_QPA_PLATFORM=offscreen
 if [ -x "$root/build/tsan/tests/link_SBCOMport_test" ]; then
   TSAN_OPTIONS="halt_on_error=1" "$root/build/tsan/tests/link_SBCOMport_test" --gtest_brief=1
 fi
+"$root/scripts/build.sh" windows
+(cd "$root/build/windows" && ctest --output-on-failure -j2)
+# The Windows flasher against the device simulator, on a COM port that wine maps to its pty.
+"$root/tests/support/wine/serial-rig.sh" "$root/build/windows" --host "$root/tests/cli/win32/flash-wine.sh" \
+  "$root/build/windows/kalvera-flash.exe" "$root/build/test/tools/kalvera-devsim" "$root/build/test/tools/kalvera-mkdat"
 "$root/scripts/check-package.sh"
 "$root/scripts/fuzz.sh" 20

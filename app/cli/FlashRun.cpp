@@ -6,7 +6,7 @@
 #include "app/engine/UpdateEngine.h"
 #include "link/PortSetup.h"
 #include "link/SBCOMport.h"
-#include "platform/posix/PollPump.h"
+#include "platform/SystemPump.h"
 
 #include <chrono>
 #include <memory>
@@ -60,7 +60,7 @@ private:
     size_t FIndex;
     TFlashListener& FListener;
     TRunControl& FControl;
-    TPollPump FPump;
+    TSystemPump FPump;
     TSBCOMPort FPortCOM;
     std::unique_ptr<TProtocolTrace> FTrace;
     std::unique_ptr<TUpdateEngine> FEngine;

@@ -1,28 +1,36 @@
 #pragma once
-// The ways the flasher's operator goes away: SIGINT, SIGTERM and SIGHUP (the terminal closed),
-// and standard output or error closed by their reader. The first stop signal becomes a readable
-// descriptor that the main pump watches (the run then does what closing the window does); the
-// second one ends the process at once with status 130. SIGPIPE is ignored, so a write to a
-// closed pipe fails instead of killing the process mid-write; the pump learns of the closed
-// pipe through PipedOutputs and stops the runs as a signal would.
+// The ways the flasher's operator goes away. On POSIX systems: SIGINT, SIGTERM and SIGHUP (the
+// terminal closed), and standard output or error closed by their reader. On Windows: Ctrl-C,
+// Ctrl-Break and the console's closing (or the session's end). The first stop request makes a
+// waitable object ready that the main pump watches (the run then does what closing the window
+// does); the second one ends the process at once with status 130. SIGPIPE is ignored, so a write
+// to a closed pipe fails instead of killing the process mid-write; the pump learns of the closed
+// pipe through PipedOutputs and stops the runs as a signal would. A closed console gives the
+// process a few seconds only: Windows ends it then, signed off or not.
 //
 // Threading: install once, from the main thread, before other threads start.
+
+#include "platform/Waitable.h"
 
 #include <vector>
 
 namespace kv {
 
-// False when the descriptor could not be made (the stop signals then keep their default action;
-// SIGPIPE is ignored all the same).
+// False when the waitable object could not be made (the requests then keep their default
+// action; SIGPIPE is ignored all the same).
 bool CatchStopSignals();
-// Readable after a stop signal; -1 before CatchStopSignals succeeded.
-int StopSignalFd();
-// Reads what is waiting on the descriptor.
+bool StopSignalsCaught();
+// Ready after a stop request; valid once CatchStopSignals succeeded.
+TWaitable StopSignalHandle();
+// Takes what the request left on the object, so it is not ready again.
 void DrainStopSignals();
 
-// Standard output and error where they are pipes: a poll for reading reports an error on such a
-// descriptor once its reader has closed it, and nothing before (other kinds of output are not
-// watched: a terminal's hang-up comes as SIGHUP).
-std::vector<int> PipedOutputs();
+// Standard output or error where it is a pipe the pump can watch: ready once its reader has
+// closed it, and not before (a terminal's hang-up comes as a stop request). None on Windows.
+struct TPipedOutput {
+    TWaitable Handle;
+    const char* Name;  // "standard output", "standard error"
+};
+std::vector<TPipedOutput> PipedOutputs();
 
 }  // namespace kv

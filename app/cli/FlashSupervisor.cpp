@@ -2,25 +2,24 @@
 // signals.
 #include "app/cli/FlashSupervisor.h"
 
+#include "app/cli/FlashConsole.h"
 #include "app/cli/FlashReport.h"
 #include "app/cli/FlashSignals.h"
-
-#include <unistd.h>
 
 #include <thread>
 
 namespace kv {
 
 TFlashSupervisor::TFlashSupervisor(TFlashScreen& screen) : FScreen(screen) {
-    if (StopSignalFd() >= 0)
-        FPump.Watch(StopSignalFd(), [this] {
+    if (StopSignalsCaught())
+        FPump.Watch(StopSignalHandle(), [this] {
             DrainStopSignals();
             StopRequested("interrupted");
         });
-    for (int output : PipedOutputs())
-        FPump.Watch(output, [this, output] {
-            FPump.Unwatch(output);
-            StopRequested(output == STDOUT_FILENO ? "standard output closed" : "standard error closed");
+    for (const TPipedOutput& output : PipedOutputs())
+        FPump.Watch(output.Handle, [this, output] {
+            FPump.Unwatch(output.Handle);
+            StopRequested((std::string(output.Name) + " closed").c_str());
         });
 }
 
@@ -144,7 +143,7 @@ void TFlashSupervisor::AskNext() {
     FScreen.Ask(FQuestions.front().first, FQuestions.front().second);
     if (!FWatchingInput) {
         FWatchingInput = true;
-        FPump.Watch(STDIN_FILENO, [this] { ReadInput(); });
+        FPump.Watch(InputHandle(), [this] { ReadInput(); });
     }
     TakeAnswer();
 }
@@ -152,13 +151,14 @@ void TFlashSupervisor::AskNext() {
 // Typed-ahead lines wait in FInput for their question.
 void TFlashSupervisor::ReadInput() {
     char buffer[256];
-    const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+    const long n = ReadStandardInput(buffer, sizeof buffer);
+    if (n < 0) return;
     if (n > 0) {
         FInput.append(buffer, static_cast<size_t>(n));
     } else {
         FInputOpen = false;
         FWatchingInput = false;
-        FPump.Unwatch(STDIN_FILENO);
+        FPump.Unwatch(InputHandle());
         FInput += '\n';
     }
     TakeAnswer();

@@ -25,7 +25,7 @@
 #include "app/cli/FlashScreen.h"
 #include "link/PortArrivals.h"
 #include "link/PortMonitor.h"
-#include "platform/posix/PollPump.h"
+#include "platform/SystemPump.h"
 
 #include <deque>
 #include <functional>
@@ -70,7 +70,7 @@ private:
     void StopAsking();
 
     TFlashScreen& FScreen;
-    TPollPump FPump;
+    TSystemPump FPump;
     // Grow only on this thread; a run reads its own job and control through stable pointers.
     std::deque<TFlashJob> FJobs;
     std::deque<TRunControl> FControls;

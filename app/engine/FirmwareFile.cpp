@@ -1,15 +1,12 @@
 #include "app/engine/FirmwareFile.h"
 
 #include "link/Crc16.h"
+#include "platform/SystemFile.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
 #include <limits>
 #include <new>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace kv {
 
@@ -36,22 +33,10 @@ TImageFileResult Refuse(TImageFileResult result, TImageStatus status, const char
     return result;
 }
 
-// Reads exactly count bytes from offset; false on an error or an early end of the file.
-bool ReadAt(int fd, uint8_t* buffer, size_t count, off_t offset)
+// The checks after the file is open.
+TImageFileResult CheckOpenFile(const TFileReader& file, uint8_t family)
 {
-    size_t done = 0;
-    while (done < count) {
-        const ssize_t got = pread(fd, buffer + done, count - done, offset + done);
-        if (got == 0 || (got < 0 && errno != EINTR))
-            return false;
-        done += got > 0 ? got : 0;
-    }
-    return true;
-}
-
-// The checks after the file is open; fd is a regular file of the given size.
-TImageFileResult CheckOpenFile(int fd, uint64_t size, uint8_t family)
-{
+    const uint64_t size = file.Size();
     TImageFileResult result;
     const uint64_t dataLength = size > cFirmwareHeaderSize ? size - cFirmwareHeaderSize : 0;
     result.BlockCount = BlockCountOf(dataLength > std::numeric_limits<size_t>::max()
@@ -61,7 +46,7 @@ TImageFileResult CheckOpenFile(int fd, uint64_t size, uint8_t family)
     result.BlockCountSet = true;
 
     const size_t headerPart = size < cFirmwareHeaderSize ? size : cFirmwareHeaderSize;
-    if (!ReadAt(fd, result.Header.Bytes.data(), headerPart, 0))
+    if (!file.ReadAt(result.Header.Bytes.data(), headerPart, 0))
         return Refuse(std::move(result), isOpenError, cOpenError);
     if (result.Header.Format() == 2 && result.Header.DevCode() != family)
         return Refuse(std::move(result), isOtherDevice, cOtherDevice);
@@ -75,7 +60,7 @@ TImageFileResult CheckOpenFile(int fd, uint64_t size, uint8_t family)
     } catch (const std::bad_alloc&) {
         return Refuse(std::move(result), isOpenError, cOpenError);
     }
-    if (!ReadAt(fd, image.data(), image.size(), cFirmwareHeaderSize))
+    if (!file.ReadAt(image.data(), image.size(), cFirmwareHeaderSize))
         return Refuse(std::move(result), isOpenError, cOpenError);
     result.Image = std::move(image);
     result.ImageRead = true;
@@ -141,16 +126,10 @@ TImageFileResult ReadImageFile(const std::string& path, uint8_t family)
 {
     if (path.empty())
         return {};
-    // Non-blocking so that a named pipe cannot stall the open; only regular files are read.
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
+    TFileReader file;
+    if (!file.Open(path))
         return Refuse({}, isOpenError, cOpenError);
-    struct stat info {};
-    TImageFileResult result = fstat(fd, &info) == 0 && S_ISREG(info.st_mode)
-        ? CheckOpenFile(fd, static_cast<uint64_t>(info.st_size), family)
-        : Refuse({}, isOpenError, cOpenError);
-    close(fd);
-    return result;
+    return CheckOpenFile(file, family);
 }
 
 std::optional<std::string> FileVersionText(const TFirmwareHeader& header)

@@ -42,8 +42,6 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 namespace kv {
 
 enum TRemoteCommand : uint32_t {
@@ -107,13 +105,5 @@ inline std::vector<uint8_t> EncodeRemoteRequest(const TRemoteRequest& request, b
     }
     return out;
 }
-
-inline std::string RemoteSocketFolder() {
-    const char* runtime = getenv("XDG_RUNTIME_DIR");
-    if (runtime && *runtime) return runtime;
-    return "/tmp/kalvera-update-" + std::to_string(getuid());
-}
-
-inline std::string RemoteSocketPath() { return RemoteSocketFolder() + "/kalvera-update.sock"; }
 
 }  // namespace kv

@@ -19,6 +19,7 @@
 // not be read at all, or that the operator made read-only, is never written (SettingsReadProblem
 // says so once, at start). Threading: any thread, one object per thread.
 
+#include "platform/Environment.h"
 #include "platform/IniFile.h"
 
 #include <cstdlib>
@@ -40,7 +41,7 @@ extern const char* const SettingsSection;  // "УСТРОЙСТВО"
 
 // What the location depends on, apart from the program's own path.
 struct TSettingsPlace {
-    std::function<const char*(const char* name)> GetEnv = [](const char* n) { return getenv(n); };
+    std::function<const char*(const char* name)> GetEnv = EnvironmentValue;
     // True when a file may be created in the folder and renamed there.
     std::function<bool(const std::string& folder)> FolderWritable;
 };

@@ -130,11 +130,6 @@ TPlace Resolve(const std::string& path) {
     return Fail(std::move(place), EISDIR);  // the path names a folder
 }
 
-std::string SizeText(size_t bytes) {
-    if (bytes % (1 << 20) == 0) return std::to_string(bytes >> 20) + " МиБ";
-    return std::to_string(bytes) + " байт";
-}
-
 TFileContent ReadAt(const TPlace& place, size_t maxSize, mode_t& mode) {
     TFileContent content;
     const TFd fd(openat(place.Folder.Get(), place.Name.c_str(),
@@ -163,7 +158,7 @@ TFileContent ReadAt(const TPlace& place, size_t maxSize, mode_t& mode) {
         if (got == 0) break;
         if (got < 0 && errno != EINTR) content.Error = std::strerror(errno);
         if (got > 0) content.Bytes.append(chunk, got);
-        if (content.Bytes.size() > maxSize) content.Error = "файл больше " + SizeText(maxSize);
+        if (content.Bytes.size() > maxSize) content.Error = FileTooBigText(maxSize);
     }
     if (!content.Error.empty()) content.Bytes.clear();
     return content;

@@ -9,7 +9,7 @@
 #include "link/SBCOMportTexts.h"
 #include "platform/qt/QtPump.h"
 #include "tests/app/EngineFixture.h"
-#include "tools/devsim/sim/DevsimProcess.h"
+#include "tools/devsim/sim/posix/DevsimProcess.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/FakeSerialTree.h"
 #include "tests/support/TempDir.h"
-#include "tools/devsim/sim/DevsimProcess.h"
+#include "tools/devsim/sim/posix/DevsimProcess.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

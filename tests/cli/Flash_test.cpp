@@ -4,7 +4,7 @@
 #include "app/engine/FirmwareFile.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TempDir.h"
-#include "tools/devsim/sim/DevsimProcess.h"
+#include "tools/devsim/sim/posix/DevsimProcess.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -109,3 +109,32 @@ TEST_F(TPortArrivalsTest, OnlySerialDevicesAndEachDeviceOnceWhateverLeadsToIt) {
         << "taken under the path that is left";
     EXPECT_EQ(arrivals.Take({{pcAdded, Temp.File("gone")}}), std::vector<TArrival>{});
 }
+
+TEST(PortArrivalsPattern, ShellWildcardsAsFnmatchHasThem) {
+    struct TCase {
+        const char* Name;
+        const char* Pattern;
+        const char* Path;
+        bool Matches;
+    };
+    const TCase cases[] = {
+        {.Name = "star spans slashes", .Pattern = "/dev/*0", .Path = "/dev/serial/x0", .Matches = true},
+        {.Name = "star backtracks", .Pattern = "*USB*1", .Path = "/dev/ttyUSB0-USB1", .Matches = true},
+        {.Name = "question mark", .Pattern = "/dev/ttyS?", .Path = "/dev/ttyS4", .Matches = true},
+        {.Name = "question needs one", .Pattern = "/dev/ttyS?", .Path = "/dev/ttyS", .Matches = false},
+        {.Name = "range", .Pattern = "COM[1-4]", .Path = "COM3", .Matches = true},
+        {.Name = "out of range", .Pattern = "COM[1-4]", .Path = "COM5", .Matches = false},
+        {.Name = "negated set", .Pattern = "COM[!12]", .Path = "COM3", .Matches = true},
+        {.Name = "negated set refuses", .Pattern = "COM[^12]", .Path = "COM2", .Matches = false},
+        {.Name = "bracket first in set", .Pattern = "a[]b]c", .Path = "a]c", .Matches = true},
+        {.Name = "escaped star", .Pattern = "a\\*", .Path = "a*", .Matches = true},
+        {.Name = "escaped star is plain", .Pattern = "a\\*", .Path = "ab", .Matches = false},
+        {.Name = "unclosed bracket is plain", .Pattern = "a[b", .Path = "a[b", .Matches = true},
+        {.Name = "whole text", .Pattern = "ttyUSB", .Path = "ttyUSB0", .Matches = false},
+        {.Name = "trailing stars", .Pattern = "x**", .Path = "x", .Matches = true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(TPortArrivals(c.Pattern, "/nonexistent-by-id").Matches(c.Path), c.Matches);
+    }
+}

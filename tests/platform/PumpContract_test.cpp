@@ -1,75 +1,7 @@
-// What every real-time pump promises its users (the port's event thread, the engine's waits),
-// checked on each of them: the Qt pump of the window and the poll pump of the headless tools.
-// Short waits only; nothing asserts on how long anything took beyond the clock's own reading.
+// The pump contract (PumpContract.h) on the pumps of this system.
 #include "platform/posix/PollPump.h"
 #include "platform/qt/QtPump.h"
+#include "support/PumpContract.h"
 
-#include <gtest/gtest.h>
-
-#include <atomic>
-#include <thread>
-
-using namespace kv;
-
-template <class TPump>
-class PumpContract : public ::testing::Test {
-protected:
-    TPump FPump;
-};
-
-using TPumps = ::testing::Types<TQtPump, TPollPump>;
-TYPED_TEST_SUITE(PumpContract, TPumps);
-
-TYPED_TEST(PumpContract, HandOverRunsOnThePumpThreadAndReleasesTheWorker) {
-    const auto pumpThread = std::this_thread::get_id();
-    std::thread::id ranOn;
-    std::atomic<bool> workerDone{false};
-    std::thread worker([&] {
-        this->FPump.Synchronize([&] { ranOn = std::this_thread::get_id(); });
-        workerDone = true;
-    });
-    for (int i = 0; i < 200 && !workerDone; ++i) this->FPump.ProcessMessagesFor(10);
-    worker.join();
-    EXPECT_TRUE(workerDone);
-    EXPECT_EQ(ranOn, pumpThread);
-}
-
-TYPED_TEST(PumpContract, CheckSynchronizeServesAWorker) {
-    int runs = 0;
-    std::thread worker([&] { this->FPump.Synchronize([&] { ++runs; }); });
-    bool ran = false;
-    for (int i = 0; i < 100 && !ran; ++i) ran = this->FPump.CheckSynchronize(50);
-    worker.join();
-    EXPECT_TRUE(ran);
-    EXPECT_EQ(runs, 1);
-    EXPECT_FALSE(this->FPump.CheckSynchronize(0));
-}
-
-TYPED_TEST(PumpContract, SynchronizeOnThePumpThreadRunsAtOnce) {
-    int runs = 0;
-    this->FPump.Synchronize([&] { ++runs; });
-    EXPECT_EQ(runs, 1);
-}
-
-TYPED_TEST(PumpContract, TimerKeepsItsCountWhenEnabledAgainAndFiresWhileWaiting) {
-    auto timer = this->FPump.CreateTimer();
-    int ticks = 0;
-    timer->OnTimer = [&] {
-        ++ticks;
-        timer->SetEnabled(false);
-    };
-    timer->SetInterval(100);
-    timer->SetEnabled(true);
-    this->FPump.ProcessMessagesFor(60);
-    timer->SetEnabled(true);  // already enabled: the running count goes on
-    timer->SetInterval(100);
-    this->FPump.ProcessMessagesFor(80);
-    EXPECT_EQ(ticks, 1);  // would still be 0 had the count restarted at 60 ms
-}
-
-TYPED_TEST(PumpContract, WaitsLetTheClockRunAndSleepBlocks) {
-    const uint32_t start = this->FPump.TickCount();
-    this->FPump.ProcessMessagesFor(30);
-    this->FPump.Sleep(20);
-    EXPECT_GE(this->FPump.TickCount() - start, 50u);
-}
+using TPumps = ::testing::Types<kv::TQtPump, kv::TPollPump>;
+INSTANTIATE_TYPED_TEST_SUITE_P(Pumps, PumpContract, TPumps);

@@ -1,11 +1,12 @@
 #pragma once
-// TTempDir: a private temporary folder for one test (0700, as mkdtemp makes it, so it also fits
-// a socket), removed with everything in it when the test ends.
+// TTempDir: a private temporary folder for one test (owner only, so it also fits a socket),
+// removed with everything in it when the test ends.
 
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -15,9 +16,18 @@ namespace kv::test {
 class TTempDir {
 public:
     explicit TTempDir(const std::string& prefix = "kv-test") {
-        std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
-        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary folder");
-        FPath = pattern;
+        namespace fs = std::filesystem;
+        std::random_device seed;
+        std::mt19937_64 random(seed());
+        for (int attempt = 0; attempt < 100 && FPath.empty(); ++attempt) {
+            const fs::path path =
+                fs::temp_directory_path() / (prefix + "-" + std::to_string(random() % 1000000000));
+            std::error_code error;
+            if (!fs::create_directory(path, error)) continue;  // taken: another name
+            fs::permissions(path, fs::perms::owner_all, error);
+            FPath = path.string();
+        }
+        if (FPath.empty()) throw std::runtime_error("no temporary folder");
     }
     ~TTempDir() {
         std::error_code ignored;

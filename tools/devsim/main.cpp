@@ -2,7 +2,7 @@
 // end-to-end tests, benchmarks and demonstrations. The first line of output is the terminal's
 // path; at the end it reports what the device received.
 #include "tools/devsim/sim/DeviceModel.h"
-#include "tools/devsim/sim/PtyLink.h"
+#include "tools/devsim/sim/posix/PtyLink.h"
 #include "tools/devsim/sim/SimScenario.h"
 
 #include <signal.h>

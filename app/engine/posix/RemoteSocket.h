@@ -9,11 +9,22 @@
 
 #include "app/engine/RemoteControlWire.h"
 
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <sys/types.h>
+#include <unistd.h>
 
 namespace kv {
+
+// Where the window listens: the user's runtime folder, or a folder of the user's own under /tmp.
+inline std::string RemoteSocketFolder() {
+    const char* runtime = getenv("XDG_RUNTIME_DIR");
+    if (runtime && *runtime) return runtime;
+    return "/tmp/kalvera-update-" + std::to_string(getuid());
+}
+
+inline std::string RemoteSocketPath() { return RemoteSocketFolder() + "/kalvera-update.sock"; }
 
 // Why folder cannot safely hold the socket, empty when it can: it must be a folder (not a link)
 // of this user, closed to the group and others. A folder that does not exist is reported with

@@ -1,4 +1,4 @@
-#include "tools/devsim/sim/PtyLink.h"
+#include "tools/devsim/sim/posix/PtyLink.h"
 
 #include "tools/devsim/sim/SimPort.h"
 

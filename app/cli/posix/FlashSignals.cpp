@@ -40,7 +40,9 @@ bool CatchStopSignals() {
     return true;
 }
 
-int StopSignalFd() { return GPipe[0]; }
+bool StopSignalsCaught() { return GPipe[0] >= 0; }
+
+TWaitable StopSignalHandle() { return GPipe[0]; }
 
 void DrainStopSignals() {
     char buffer[16];
@@ -48,11 +50,11 @@ void DrainStopSignals() {
     }
 }
 
-std::vector<int> PipedOutputs() {
-    std::vector<int> fds;
-    for (int fd : {STDOUT_FILENO, STDERR_FILENO})
-        if (IsPipeOut(fd)) fds.push_back(fd);
-    return fds;
+std::vector<TPipedOutput> PipedOutputs() {
+    std::vector<TPipedOutput> outputs;
+    for (TPipedOutput output : {TPipedOutput{STDOUT_FILENO, "standard output"}, TPipedOutput{STDERR_FILENO, "standard error"}})
+        if (IsPipeOut(output.Handle)) outputs.push_back(output);
+    return outputs;
 }
 
 }  // namespace kv

@@ -1,5 +1,5 @@
 // Who may use a device node, from stat and the user database.
-#include "link/SBCOMportDiagnosis.h"
+#include "link/posix/SBCOMportDiagnosis.h"
 
 #include <cerrno>
 #include <grp.h>

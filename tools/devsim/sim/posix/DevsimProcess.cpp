@@ -1,4 +1,4 @@
-#include "tools/devsim/sim/DevsimProcess.h"
+#include "tools/devsim/sim/posix/DevsimProcess.h"
 
 #include <poll.h>
 #include <signal.h>

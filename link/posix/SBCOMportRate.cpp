@@ -1,5 +1,5 @@
 // The arbitrary-rate interface of the kernel's terminals.
-#include "link/SBCOMportRate.h"
+#include "link/posix/SBCOMportRate.h"
 
 #include <asm/termbits.h>
 #include <cerrno>

@@ -1,0 +1,122 @@
+#!/usr/bin/env bash
+# kalvera-flash.exe under wine against kalvera-devsim (the Linux simulator) on a pty mapped as
+# COM5: the three roads and the exit statuses of the flasher's table, each run's --json read
+# back. Run it through the serial rig, which owns the prefix and the COM5 mapping:
+#   tests/support/wine/serial-rig.sh WIN_BUILD --host tests/cli/win32/flash-wine.sh \
+#       WIN_BUILD/kalvera-flash.exe HOST_BUILD/tools/kalvera-devsim HOST_BUILD/tools/kalvera-mkdat
+# Every run is bounded (the simulator gives up after 60 s, the flasher is ended after 60 s).
+set -uo pipefail
+flash=$1 devsim=$2 mkdat=$3
+: "${KV_RIG_COM5:?run through serial-rig.sh --host}"
+work=$(mktemp -d)
+sim_pid=
+trap '[ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null; rm -rf "$work"' EXIT
+failures=0
+
+winpath() { printf 'Z:%s' "${1//\//\\}"; }
+
+# Images: 1.07 for the byte-command families (the simulator reports 1.05); the framed kind 6
+# wants format 3, version 1.02.03, class 2, model 1.
+"$mkdat" --format 0 --major 1 --minor 7 --size 5000 "$work/image.dat" >/dev/null
+"$mkdat" --format 3 --major 1 --minor 2 --build 3 --class 2 --code 1 --size 1000 \
+  "$work/framed.dat" >/dev/null
+
+start_sim() {  # simulator options...
+  "$devsim" "$@" --timeout 60 >"$work/sim.out" 2>&1 &
+  sim_pid=$!
+  local slave=
+  for _ in $(seq 200); do
+    slave=$(head -n1 "$work/sim.out" 2>/dev/null)
+    [ -n "$slave" ] && break
+    sleep 0.05
+  done
+  ln -sfn "$slave" "$KV_RIG_COM5"
+}
+
+stop_sim() {
+  kill "$sim_pid" 2>/dev/null
+  wait "$sim_pid" 2>/dev/null
+  sim_pid=
+}
+
+flash_run() {  # flasher options...
+  LD_PRELOAD=$KV_RIG_PRELOAD timeout -s KILL 60 wine "$flash" --port COM5 --json --quiet "$@" \
+    >"$work/out.json" 2>"$work/err.txt"
+}
+
+# name, expected exit, text the box holds ("" for none), then the simulator's options, "--",
+# the flasher's options.
+check() {
+  local name=$1 want=$2 text=$3
+  shift 3
+  local sim=() opts=()
+  while [ $# -gt 0 ] && [ "$1" != -- ]; do sim+=("$1"); shift; done
+  shift
+  opts=("$@")
+  start_sim "${sim[@]}"
+  flash_run "${opts[@]}"
+  local got=$?
+  stop_sim
+  verdict "$name" "$want" "$got" "$text"
+}
+
+verdict() {  # name, expected exit, actual exit, text the box holds
+  local name=$1 want=$2 got=$3 text=$4
+  if python3 - "$work/out.json" "$want" "$text" <<'EOF'
+import json, sys
+path, want, text = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+report = json.load(open(path, encoding="utf-8"))
+assert report["exit_code"] == want, f"JSON exit_code {report['exit_code']}"
+if text:
+    box = report.get("box") or {}
+    assert text in (box.get("text") or ""), f"box {box!r}"
+if want == 0:
+    assert report["blocks_written"] == report["blocks_total"] > 0, "blocks"
+EOF
+  then
+    if [ "$got" = "$want" ]; then echo "ok   $name"; return; fi
+  fi
+  echo "FAIL $name: exit $got, expected $want"
+  sed 's/^/     /' "$work/err.txt" "$work/out.json" | head -n 5
+  failures=$((failures + 1))
+}
+
+image=$(winpath "$work/image.dat")
+framed=$(winpath "$work/framed.dat")
+updated="Версия устройства успешно обновлена."
+
+check "adapter, line rate switched" 0 "$updated" --adapter Varkon2 --family 6 --expect "$work/image.dat" \
+  -- --model 0 --rate 38400 --file "$image" --yes
+check "family 40, packets" 0 "$updated" --adapter Varkon+ --family 40 --expect "$work/image.dat" \
+  -- --model 19 --file "$image" --yes
+check "framed kind 6" 0 "$updated" --adapter VarkonB --family 6 --class 2 --model 1 \
+  --prog-version 1.0.0 --expect "$work/framed.dat" -- --model 0 --file "$framed" --yes
+check "adapter vanished" 3 "Порт недоступен: устройство отключено" --adapter Varkon+ --family 40 --fault vanish:3 \
+  -- --model 19 --file "$image" --yes
+check "no answer" 4 "Устройство не отвечает на запросы." --adapter Varkon+ --family 40 \
+  --fault silent:0 -- --model 19 --file "$image" --yes
+check "not this model" 5 "" --adapter Varkon+ --family 40 --family-byte 41 \
+  -- --model 19 --file "$image" --yes
+check "needs no update" 6 "" --adapter Varkon+ --family 40 --version 1.07 \
+  -- --model 19 --file "$image" --yes
+check "block refused" 7 "" --adapter Varkon+ --family 40 --fault refuse:1 \
+  -- --model 19 --file "$image" --yes
+
+# Interrupted: SIGINT while the flasher waits for a late identification (its trace tells when).
+# timeout hands the signal on to wine alone, which raises Ctrl-C in the console program; without
+# --foreground it would signal its whole group too, wine's console host with it, and the
+# program would take that for a second Ctrl-C.
+start_sim --adapter Varkon2 --family 6 --fault slow:1500:3
+LD_PRELOAD=$KV_RIG_PRELOAD timeout --foreground -s KILL 60 wine "$flash" --port COM5 --json --quiet \
+  --model 0 --rate 38400 --file "$image" --yes --trace "$(winpath "$work/trace")" \
+  >"$work/out.json" 2>"$work/err.txt" &
+run_pid=$!
+for _ in $(seq 200); do grep -qs usIdentify "$work/trace" && break; sleep 0.1; done
+kill -INT "$run_pid"
+wait "$run_pid"
+got=$?
+stop_sim
+verdict "interrupted" 130 "$got" ""
+
+[ "$failures" = 0 ] && echo "all flasher runs as expected" || echo "$failures failed"
+exit $((failures > 0))

@@ -1,0 +1,71 @@
+// The pump contract on the Windows pump, and what only it has: events it watches, posts and
+// window messages waking a blocked wait.
+#include "platform/win32/WaitPump.h"
+#include "support/PumpContract.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace kv;
+
+using TPumps = ::testing::Types<TWaitPump>;
+INSTANTIATE_TYPED_TEST_SUITE_P(Wait, PumpContract, TPumps);
+
+TEST(WaitPump, PostFromAnotherThreadWakesABlockedWait) {
+    TWaitPump pump;
+    ASSERT_TRUE(pump.Valid());
+    bool ran = false;
+    std::thread poster([&] { pump.Post([&] { ran = true; }); });
+    pump.RunUntil([&] { return ran; });  // blocks with no timer armed
+    poster.join();
+    EXPECT_TRUE(ran);
+}
+
+TEST(WaitPump, WatchedEventsRunTheirHandlersUntilUnwatched) {
+    TWaitPump pump;
+    const HANDLE first = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    const HANDLE second = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    int firstRuns = 0, secondRuns = 0;
+    pump.Watch(first, [&] { ++firstRuns; });
+    pump.Watch(second, [&] {
+        ++secondRuns;
+        pump.Unwatch(second);  // from inside its own handler
+    });
+    std::thread setter([&] {
+        SetEvent(first);
+        SetEvent(second);
+    });
+    pump.RunUntil([&] { return firstRuns == 1 && secondRuns == 1; });
+    setter.join();
+    SetEvent(second);
+    pump.ProcessMessagesFor(30);
+    EXPECT_EQ(firstRuns, 1);
+    EXPECT_EQ(secondRuns, 1);
+    CloseHandle(first);
+    CloseHandle(second);
+}
+
+TEST(WaitPump, AMessageToTheThreadsWindowIsDispatchedWhileWaiting) {
+    TWaitPump pump;
+    static bool received = false;
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = [](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+        if (m == WM_APP) received = true;
+        return DefWindowProcW(w, m, wp, lp);
+    };
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"KvWaitPumpTest";
+    RegisterClassW(&wc);
+    const HWND window =
+        CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                        wc.hInstance, nullptr);
+    ASSERT_NE(window, nullptr);
+    std::thread poster([&] { PostMessageW(window, WM_APP, 0, 0); });
+    pump.RunUntil([&] { return received; });
+    poster.join();
+    EXPECT_TRUE(received);
+    DestroyWindow(window);
+}
