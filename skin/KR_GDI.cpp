@@ -46,11 +46,27 @@ TKRBitmap ToKRBitmap(const QImage& image) {
     return bitmap;
 }
 
+// The kit's pictures hold RGB values only, so the formats the kit makes are written straight.
 void CopyToQImage(const TKRBitmap& bitmap, QImage& image) {
     const int w = std::min(bitmap.Width(), image.width());
     const int h = std::min(bitmap.Height(), image.height());
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) image.setPixel(x, y, ToQRgb(bitmap.At(x, y)));
+    const QImage::Format format = image.format();
+    for (int y = 0; y < h; ++y) {
+        if (format == QImage::Format_RGB32) {
+            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < w; ++x) line[x] = ToQRgb(bitmap.At(x, y));
+        } else if (format == QImage::Format_BGR888) {
+            uchar* line = image.scanLine(y);
+            for (int x = 0; x < w; ++x) {
+                const TColor c = bitmap.At(x, y);
+                line[3 * x] = GetBValue(c);
+                line[3 * x + 1] = GetGValue(c);
+                line[3 * x + 2] = GetRValue(c);
+            }
+        } else {
+            for (int x = 0; x < w; ++x) image.setPixel(x, y, ToQRgb(bitmap.At(x, y)));
+        }
+    }
 }
 
 TColor GetPixel(const QImage& image, int x, int y) {
