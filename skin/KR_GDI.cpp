@@ -74,20 +74,8 @@ TColor GetPixel(const QImage& image, int x, int y) {
     return FromQRgb(image.pixel(x, y));
 }
 
-void SetPixel(QImage& image, int x, int y, TColor color) {
-    if (image.valid(x, y)) image.setPixel(x, y, ToQRgb(color));
-}
-
 void DrawLine(QImage& image, int x1, int y1, int x2, int y2, TColor color) {
     DrawOn(image, [&](TKRBitmap& b) { DrawLine(b, x1, y1, x2, y2, color); });
-}
-
-void FillRect(QImage& image, const TRect& r, TColor color) {
-    DrawOn(image, [&](TKRBitmap& b) { FillRect(b, r, color); });
-}
-
-void FrameRect(QImage& image, const TRect& r, TColor color) {
-    DrawOn(image, [&](TKRBitmap& b) { FrameRect(b, r, color); });
 }
 
 void RoundRectOutline(QImage& image, const TRect& r, int ellipseWidth, int ellipseHeight,

@@ -32,13 +32,10 @@ TKRBitmap ToKRBitmap(const QImage& image);
 // for indexed images).
 void CopyToQImage(const TKRBitmap& bitmap, QImage& image);
 
-// Outside the image GetPixel yields 0xFFFFFFFF (no colour), SetPixel does nothing.
+// Outside the image GetPixel yields 0xFFFFFFFF (no colour).
 TColor GetPixel(const QImage& image, int x, int y);
-void SetPixel(QImage& image, int x, int y, TColor color);
 
 void DrawLine(QImage& image, int x1, int y1, int x2, int y2, TColor color);
-void FillRect(QImage& image, const TRect& r, TColor color);
-void FrameRect(QImage& image, const TRect& r, TColor color);
 void RoundRectOutline(QImage& image, const TRect& r, int ellipseWidth, int ellipseHeight,
                       TColor color);
 
