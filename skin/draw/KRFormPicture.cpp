@@ -46,10 +46,6 @@ constexpr std::array<TFrameLine, 16> kFrameLines{{
     {2, {feR, -2, feB, -2}, {feR, -2, feT, -1}},
 }};
 
-struct TPoint {
-    int X, Y;
-};
-
 TPoint Resolve(const TFramePoint& p, const int edges[4]) {
     return {edges[p.X] + p.Dx, edges[p.Y] + p.Dy};
 }

@@ -40,12 +40,6 @@ struct TButtonFace {
     TKRBitmap Glyph;  // empty: no glyph; twice as wide as high: enabled and disabled images
 };
 
-struct TPoint {
-    int X = 0;
-    int Y = 0;
-    bool operator==(const TPoint&) const = default;
-};
-
 // One copy of the caption's text: offset from CaptionOrigin and colour; the last is the text.
 struct TCaptionCopy {
     int Dx = 0;

@@ -51,6 +51,12 @@ int MulDiv(int a, int b, int c);
 // `from` (step 0) to `to` (step steps-1). A blend of fewer than two steps is its start colour.
 TColor BlendColor(TColor from, TColor to, int steps, int position);
 
+struct TPoint {
+    int X = 0;
+    int Y = 0;
+    bool operator==(const TPoint&) const = default;
+};
+
 class TKRBitmap {
 public:
     TKRBitmap() = default;
