@@ -1,43 +1,27 @@
 #pragma once
-// KRFormC: the caption art of the skinned form and the glyphs of its system menu.
+// KRFormC, the Qt side: the caption bar and menu glyphs of skin/draw/KRFormC.h on QImages.
+// BuildMenuGlyph makes a 16 x 16 QImage::Format_Indexed8 image over the standard 16-colour
+// palette (MenuGlyphPalette), which the system menu takes as its icons.
 //
-// PaintCaptionBar draws the 29-row caption bar across a given width in one of five looks
-// (the ordinal of TKindCaption: 0 plain, 1 simple, 2 emblem, 3 points, 4 lines; any other value
-// plain), active or inactive; the rich looks (1..4) also carry the caption's two sides down to
-// row 38, into the window frame. The rich bar is composed in a 16-bit 5-6-5 image first, so its
-// colours are those of that format; the plain bar and the sides are drawn straight.
-//
-// BuildMenuGlyph makes a 16 x 16, 16-colour image (QImage::Format_Indexed8 over the standard
-// 16-colour palette) in the menu colour and draws a glyph on it; every colour lands on the
-// nearest palette entry.
-//
-// Pure drawing on images; no state. Threading: GUI thread (system colours are read there).
+// Threading: GUI thread (system colours are read there).
 
-#include "skin/KR_TYPE.h"
+#include "skin/KR_GDI.h"
+#include "skin/draw/KRFormC.h"
 
 #include <QList>
 #include <QRgb>
 
-#include <cstdint>
-
-class QImage;
-
 namespace kv {
 
-enum TMenuGlyph : std::uint8_t { mgNone, mgClose, mgHelp, mgMaximize, mgMinimize, mgRestore };
-
-constexpr int kCaptionHeight = 29;
-
-// buttonCount (0..4) is the number of visible caption buttons; only the simple look uses it.
-// Nothing happens without a canvas.
+// Draws over the canvas's pixels, keeping its format. Nothing happens without a canvas.
 void PaintCaptionBar(QImage* canvas, int width, std::uint8_t kind, bool inactive,
                      std::uint8_t buttonCount);
 
 // False, doing nothing, without a bitmap; otherwise true, also for mgNone and unknown values,
-// which leave the bitmap plain. The close and help glyphs look the same enabled or not.
+// which leave the bitmap plain.
 bool BuildMenuGlyph(QImage* bitmap, bool enabled, TMenuGlyph glyph);
 
-// The standard 16-colour palette of the menu glyphs, in its classic order.
+// MenuGlyphColors as Qt's colour table.
 const QList<QRgb>& MenuGlyphPalette();
 
 }  // namespace kv

@@ -1,13 +1,17 @@
 #include "skin/KRFormShape.h"
 
-#include <QPolygon>
+#include "skin/draw/KRFormShape.h"
 
 namespace kv {
 
+// One band per cut row, then the rest in one piece.
 QRegion RoundedWindowRegion(int w, int h) {
-    const QPolygon rounded({{0, 5}, {1, 3}, {2, 2}, {3, 1}, {5, 0}, {w - 5, 0}, {w - 3, 1},
-                            {w - 2, 2}, {w - 1, 3}, {w, 6}, {w, h}, {0, h}});
-    return QRegion(rounded, Qt::WindingFill);
+    QRegion region;
+    int y = 0;
+    for (; y < h && (RoundedRowLeftCut(y) || RoundedRowRightCut(y)); ++y)
+        region += QRect(RoundedRowLeftCut(y), y, w - RoundedRowLeftCut(y) - RoundedRowRightCut(y), 1);
+    if (y < h) region += QRect(0, y, w, h - y);
+    return region;
 }
 
 }  // namespace kv

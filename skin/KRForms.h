@@ -159,8 +159,6 @@ private:
     void UpdateButtonColors();
     void ShiftChildControls();
 
-    void PaintFrame(QImage& canvas);
-    bool PaintTexture(QImage& canvas, const QRect& r);
     void PaintCaption(QImage& canvas);
     void PaintCaptionText(QImage& canvas);
 

@@ -2,31 +2,60 @@
 
 namespace kv {
 
-namespace {
-
-void PaintRich(QImage& image, const TButtonLook& look) {
-    // A pressed button looks enabled even when it is not; only a raised disabled one greys out.
-    const bool live = look.Down || look.Enabled;
-    const TBtnKindFont autoEffect = live && !look.Down ? bfRaised : bfLowered;
-    DrawFace(image, look, live, look.Down);
-    DrawGlyphTransparent(image, look, live);
-    DrawCaption(image, look, live, look.KindFont == bfAuto ? autoEffect : look.KindFont);
-    if (look.Enabled) DrawRichBorder(image, look);
+TButtonFace FaceOf(const TButtonLook& look) {
+    TButtonFace face;
+    face.Width = look.Width;
+    face.Height = look.Height;
+    face.Enabled = look.Enabled;
+    face.Down = look.Down;
+    face.Focused = look.Focused;
+    face.ColorParent = look.ColorParent;
+    face.SelectColor = look.SelectColor;
+    face.ShadowColor = look.ShadowColor;
+    face.FaceColors = look.FaceColors;
+    face.FontColor = look.FontColor;
+    face.Alignment = look.Alignment;
+    face.KindFont = look.KindFont;
+    face.HasCaption = !look.Caption.isEmpty();
+    face.CaptionWidth = TextWidth(look.Font, look.Caption);
+    face.CaptionHeight = TextHeight(look.Font, QStringLiteral("W"));
+    if (!look.Glyph.isNull()) face.Glyph = ToKRBitmap(look.Glyph);
+    return face;
 }
 
-}  // namespace
-
 QImage PaintButton(TButtonLook& look, bool richLook) {
-    QImage image = NewBitmap24(look.Width, look.Height);
-    if (image.isNull()) return image;
-    if (richLook) {
-        PaintRich(image, look);
-    } else {
-        FillGlyphBackground(look.Glyph);
-        DrawPlainFrame(image, look);
-        DrawPlainContent(image, look);
+    TButtonFace face = FaceOf(look);
+    TKRBitmap picture = PaintButtonUnderCaption(face, richLook);
+    if (picture.IsNull()) return NewBitmap24(look.Width, look.Height);
+    if (!richLook && !look.Glyph.isNull()) look.Glyph = ToQImage(face.Glyph);
+    QImage image = ToQImage(picture);
+    const TPoint at = CaptionOrigin(face);
+    const TCaptionStrokes strokes = CaptionEffect(face, richLook);
+    for (int i = 0; i < strokes.Count; ++i) {
+        const TCaptionCopy& copy = strokes.Copies[i];
+        TextOut(image, at.X + copy.Dx, at.Y + copy.Dy, look.Caption, look.Font, copy.Color);
+    }
+    if (richLook && look.Enabled) {
+        picture = ToKRBitmap(image);
+        PaintButtonOverCaption(picture, face, richLook);
+        image = ToQImage(picture);
     }
     return image;
+}
+
+void DrawFace(QImage& image, const TButtonLook& look, bool enabledOutline, bool pressed) {
+    TKRBitmap picture = ToKRBitmap(image);
+    DrawFace(picture, FaceOf(look), enabledOutline, pressed);
+    CopyToQImage(picture, image);
+}
+
+QPoint CaptionOrigin(const TButtonLook& look) {
+    const TPoint at = CaptionOrigin(FaceOf(look));
+    return {at.X, at.Y};
+}
+
+TRect GlyphDestination(const TButtonLook& look, int glyphWidth, int glyphHeight) {
+    return GlyphDestination(FaceOf(look), glyphWidth, glyphHeight);
 }
 
 }  // namespace kv

@@ -4,41 +4,20 @@
 #include <QPainter>
 
 #include <algorithm>
-#include <cmath>
-#include <cstdlib>
-#include <limits>
 
 namespace kv {
 
-int MulDiv(int a, int b, int c) {
-    if (c == 0) return -1;
-    const std::int64_t product = static_cast<std::int64_t>(a) * b;
-    std::int64_t quotient = product / c;
-    const std::int64_t remainder = product % c;
-    if (2 * std::llabs(remainder) >= std::llabs(c)) quotient += ((product < 0) != (c < 0)) ? -1 : 1;
-    if (quotient > std::numeric_limits<int>::max() || quotient < std::numeric_limits<int>::min())
-        return -1;
-    return static_cast<int>(quotient);
-}
-
 namespace {
 
-std::uint8_t BlendChannel(std::uint8_t from, std::uint8_t to, int steps, int position) {
-    return static_cast<std::uint8_t>(from + MulDiv(position, to - from, steps - 1));
+// Runs a drawing of the kit on the image's pixels.
+template <typename Draw>
+void DrawOn(QImage& image, Draw draw) {
+    TKRBitmap bitmap = ToKRBitmap(image);
+    draw(bitmap);
+    CopyToQImage(bitmap, image);
 }
 
 }  // namespace
-
-TColor BlendColor(TColor from, TColor to, int steps, int position) {
-    from = ColorToRGB(from);
-    to = ColorToRGB(to);
-    // The system routine would answer -1 for a zero divisor and shift the colour by one.
-    if (steps < 2) return from;
-    position = std::clamp(position, 0, steps - 1);
-    return RGB(BlendChannel(GetRValue(from), GetRValue(to), steps, position),
-               BlendChannel(GetGValue(from), GetGValue(to), steps, position),
-               BlendChannel(GetBValue(from), GetBValue(to), steps, position));
-}
 
 QImage NewBitmap24(int width, int height) {
     return QImage(std::max(width, 0), std::max(height, 0), QImage::Format_BGR888);
@@ -54,103 +33,54 @@ TColor FromQRgb(QRgb rgb) {
                static_cast<std::uint8_t>(qBlue(rgb)));
 }
 
+QImage ToQImage(const TKRBitmap& bitmap, QImage::Format format) {
+    QImage image(bitmap.Width(), bitmap.Height(), format);
+    CopyToQImage(bitmap, image);
+    return image;
+}
+
+TKRBitmap ToKRBitmap(const QImage& image) {
+    TKRBitmap bitmap(image.width(), image.height());
+    for (int y = 0; y < bitmap.Height(); ++y)
+        for (int x = 0; x < bitmap.Width(); ++x) bitmap.Put(x, y, FromQRgb(image.pixel(x, y)));
+    return bitmap;
+}
+
+// The kit's pictures hold RGB values only, so the formats the kit makes are written straight.
+void CopyToQImage(const TKRBitmap& bitmap, QImage& image) {
+    const int w = std::min(bitmap.Width(), image.width());
+    const int h = std::min(bitmap.Height(), image.height());
+    const QImage::Format format = image.format();
+    for (int y = 0; y < h; ++y) {
+        if (format == QImage::Format_RGB32) {
+            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < w; ++x) line[x] = ToQRgb(bitmap.At(x, y));
+        } else if (format == QImage::Format_BGR888) {
+            uchar* line = image.scanLine(y);
+            for (int x = 0; x < w; ++x) {
+                const TColor c = bitmap.At(x, y);
+                line[3 * x] = GetBValue(c);
+                line[3 * x + 1] = GetGValue(c);
+                line[3 * x + 2] = GetRValue(c);
+            }
+        } else {
+            for (int x = 0; x < w; ++x) image.setPixel(x, y, ToQRgb(bitmap.At(x, y)));
+        }
+    }
+}
+
 TColor GetPixel(const QImage& image, int x, int y) {
     if (!image.valid(x, y)) return 0xFFFFFFFF;
     return FromQRgb(image.pixel(x, y));
 }
 
-void SetPixel(QImage& image, int x, int y, TColor color) {
-    if (image.valid(x, y)) image.setPixel(x, y, ToQRgb(color));
-}
-
 void DrawLine(QImage& image, int x1, int y1, int x2, int y2, TColor color) {
-    const int dx = x2 - x1;
-    const int dy = y2 - y1;
-    const int steps = std::max(std::abs(dx), std::abs(dy));
-    const QRgb rgb = ToQRgb(color);
-    for (int i = 0; i < steps; ++i) {
-        const int x = x1 + MulDiv(i, dx, steps);
-        const int y = y1 + MulDiv(i, dy, steps);
-        if (image.valid(x, y)) image.setPixel(x, y, rgb);
-    }
+    DrawOn(image, [&](TKRBitmap& b) { DrawLine(b, x1, y1, x2, y2, color); });
 }
-
-void FillRect(QImage& image, const TRect& r, TColor color) {
-    const QRgb rgb = ToQRgb(color);
-    const int left = std::max(r.Left, 0);
-    const int right = std::min(r.Right, image.width());
-    const int top = std::max(r.Top, 0);
-    const int bottom = std::min(r.Bottom, image.height());
-    for (int y = top; y < bottom; ++y)
-        for (int x = left; x < right; ++x) image.setPixel(x, y, rgb);
-}
-
-void FrameRect(QImage& image, const TRect& r, TColor color) {
-    if (r.IsEmpty()) return;
-    FillRect(image, {r.Left, r.Top, r.Right, r.Top + 1}, color);
-    FillRect(image, {r.Left, r.Bottom - 1, r.Right, r.Bottom}, color);
-    FillRect(image, {r.Left, r.Top, r.Left + 1, r.Bottom}, color);
-    FillRect(image, {r.Right - 1, r.Top, r.Right, r.Bottom}, color);
-}
-
-namespace {
-
-// The top-left quarter of a corner ellipse as offsets from the corner, without the straight
-// edges' pixels: a walk from the first pixel of the top edge to the first of the left edge that
-// at each step takes the neighbour (left, diagonal or down) whose centre lies nearest the
-// ellipse through the corner box's outer pixel centres.
-template <typename Visit>
-void WalkCornerArc(int ellipseWidth, int ellipseHeight, Visit visit) {
-    const double cx = (ellipseWidth - 1) / 2.0;
-    const double cy = (ellipseHeight - 1) / 2.0;
-    if (cx <= 0 || cy <= 0) return;
-    const auto miss = [&](int x, int y) {
-        const double u = (x - cx) / cx;
-        const double v = (y - cy) / cy;
-        return std::abs(std::sqrt(u * u + v * v) - 1.0);
-    };
-    int x = ellipseWidth / 2;
-    int y = 0;
-    for (;;) {
-        int nx = x;
-        int ny = y + 1;
-        if (x > 0) {
-            nx = x - 1;
-            ny = miss(x - 1, y + 1) < miss(x - 1, y) ? y + 1 : y;
-            if (miss(x, y + 1) < miss(nx, ny)) {
-                nx = x;
-                ny = y + 1;
-            }
-        }
-        x = nx;
-        y = ny;
-        if (x == 0 && y >= ellipseHeight / 2) return;
-        visit(x, y);
-    }
-}
-
-}  // namespace
 
 void RoundRectOutline(QImage& image, const TRect& r, int ellipseWidth, int ellipseHeight,
                       TColor color) {
-    if (r.IsEmpty()) return;
-    const int ew = std::min(ellipseWidth, r.Width());
-    const int eh = std::min(ellipseHeight, r.Height());
-    const int last_x = r.Right - 1;
-    const int last_y = r.Bottom - 1;
-    // Straight edges between the corners; the arcs below close the gaps.
-    const int ax = ew / 2;
-    const int ay = eh / 2;
-    FillRect(image, {r.Left + ax, r.Top, r.Right - ax, r.Top + 1}, color);
-    FillRect(image, {r.Left + ax, last_y, r.Right - ax, r.Bottom}, color);
-    FillRect(image, {r.Left, r.Top + ay, r.Left + 1, r.Bottom - ay}, color);
-    FillRect(image, {last_x, r.Top + ay, r.Right, r.Bottom - ay}, color);
-    WalkCornerArc(ew, eh, [&](int dx, int dy) {
-        SetPixel(image, r.Left + dx, r.Top + dy, color);
-        SetPixel(image, last_x - dx, r.Top + dy, color);
-        SetPixel(image, r.Left + dx, last_y - dy, color);
-        SetPixel(image, last_x - dx, last_y - dy, color);
-    });
+    DrawOn(image, [&](TKRBitmap& b) { RoundRectOutline(b, r, ellipseWidth, ellipseHeight, color); });
 }
 
 int TextWidth(const QFont& font, const QString& text) {

@@ -11,14 +11,14 @@ namespace kv {
 
 namespace {
 
-struct TSysColorSource {
+struct TPaletteRole {
     QPalette::ColorGroup Group;
     QPalette::ColorRole Role;
 };
 
 // The classic system colour indices in order, each taken from the palette role that plays the
 // same part on this desktop.
-constexpr std::array<TSysColorSource, 31> kSysColorSources{{
+constexpr std::array<TPaletteRole, 31> kSysColorSources{{
     {QPalette::Active, QPalette::Button},           // scroll bar
     {QPalette::Active, QPalette::Dark},             // desktop
     {QPalette::Active, QPalette::Highlight},        // active caption
@@ -54,19 +54,21 @@ constexpr std::array<TSysColorSource, 31> kSysColorSources{{
 
 std::optional<int> gScreenColorDepth;
 
-
-}  // namespace
-
-TColor GetSysColor(int index) {
+// Read only when the kit asks, so a palette changed at run time is followed. Without an
+// application object Qt answers with its default palette.
+TColor PaletteColor(int index) {
     if (index < 0 || index >= static_cast<int>(kSysColorSources.size())) return 0;
-    const TSysColorSource& source = kSysColorSources[static_cast<std::size_t>(index)];
+    const TPaletteRole& source = kSysColorSources[static_cast<std::size_t>(index)];
     const QColor c = QGuiApplication::palette().color(source.Group, source.Role);
     return static_cast<TColor>(c.red()) | static_cast<TColor>(c.green()) << 8 |
            static_cast<TColor>(c.blue()) << 16;
 }
 
-TColor ColorToRGB(TColor color) {
-    return IsSystemColor(color) ? GetSysColor(static_cast<int>(color & 0xFF)) : color;
+}  // namespace
+
+bool UseQtSysColors() {
+    SetSysColorSource(&PaletteColor);
+    return true;
 }
 
 int ScreenColorDepth() {

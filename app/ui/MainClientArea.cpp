@@ -12,36 +12,75 @@
 #include <QSignalBlocker>
 
 #include <algorithm>
+#include <utility>
 
 namespace kv {
 namespace {
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
+QString Q(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 
-constexpr const char* kNoPortYet =
-    "В системе нет свободных портов.\n"
-    "Подключите адаптер: его порт появится в списке.";
+QRect Place(const TControlLayout& c) {
+    return QRect(c.Place.Left, c.Place.Top, c.Place.Width, c.Place.Height);
+}
 
-QComboBox* MakeCombo(QWidget* parent, const QString& name, int left, int top, int width) {
+QWidget* MakeCombo(QWidget* parent, const TControlLayout& c) {
     auto* combo = new QComboBox(parent);
-    combo->setObjectName(name);
-    combo->setGeometry(left, top, width, 21);
+    combo->setGeometry(Place(c));
     return combo;
+}
+
+QWidget* MakeTree(QWidget* parent, const TControlLayout& c) {
+    auto* tree = new QTreeWidget(parent);
+    tree->setGeometry(Place(c));
+    tree->setHeaderHidden(true);
+    tree->setIndentation(35);
+    tree->setFrameShape(QFrame::Box);
+    tree->setLineWidth(1);
+    tree->setToolTip(Q(c.Text));
+    tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tree->setSelectionMode(QAbstractItemView::SingleSelection);
+    tree->setExpandsOnDoubleClick(false);
+    return tree;
+}
+
+QWidget* MakeNotice(QWidget* parent, const TControlLayout& c) {
+    auto* notice = new QLabel(Q(c.Text), parent);
+    notice->setGeometry(Place(c));
+    notice->setAlignment(Qt::AlignCenter);
+    return notice;
 }
 
 // The window's push buttons share one look whatever the kit's defaults: the grey scheme on the
 // button face, caption centred without an effect, momentary, no glyph.
-TKRButton* MakeButton(QWidget* parent, const QString& name, const QString& caption, int left) {
+QWidget* MakeButton(QWidget* parent, const TControlLayout& c) {
     auto* button = new TKRButton(parent);
-    button->setObjectName(name);
-    button->setGeometry(left, 452, 75, 25);
+    button->setGeometry(Place(c));
     button->SetColorTexture(ctDefault);
     button->SetColorParent(clBtnFace);
     button->SetAlignment(taCenter);
     button->SetKindFont(bfNone);
     button->SetStyle(bNormal);
-    button->SetCaption(caption);
+    button->SetCaption(Q(c.Text));
     return button;
+}
+
+QWidget* MakeControl(QWidget* parent, const TControlLayout& c) {
+    const QString name = Q(c.Name);
+    switch (c.Kind) {
+        case lkPanel: return new TBevelPanel(parent, name, Place(c));
+        case lkLabel:
+            return new TRaisedLabel(parent, name, Q(c.Text), c.Place.Left, c.Place.Top,
+                                    c.Align == laRight ? Qt::AlignRight : Qt::AlignLeft);
+        case lkCombo: return MakeCombo(parent, c);
+        case lkTree: return MakeTree(parent, c);
+        case lkFileEdit: return new TButtonEdit(parent, name, Place(c));
+        case lkNotice: return MakeNotice(parent, c);
+        case lkProgress: return new TPercentBar(parent, name, Place(c));
+        case lkBlink: return new TBlinkLabel(parent, name, Place(c));
+        case lkButton: return MakeButton(parent, c);
+    }
+    return new QWidget(parent);
 }
 
 // What is shown of a control's state; a combo's Tag is the engine's own.
@@ -96,16 +135,16 @@ void ShowCombo(QComboBox* combo, const TComboState& state) {
 
 TMainClientArea::TMainClientArea(QWidget* parent, const std::vector<TCatalogueNode>& nodes)
     : QWidget(parent) {
-    setObjectName(QStringLiteral("ClientArea"));
-    setFixedSize(ClientWidth, ClientHeight);
+    setObjectName(Q(TMainLayout::ClientName));
+    setFixedSize(TMainLayout::ClientWidth, TMainLayout::ClientHeight);
     setFont(WindowFont());
     QPalette face = palette();
     face.setColor(QPalette::Window, ButtonFaceColor());
     setPalette(face);
     setAutoFillBackground(true);
     ChooseFile = [this](const QString& current) { return ChooseFirmwareFile(this, current); };
-    BuildPanel(nodes);
-    BuildButtons();
+    BuildControls();
+    FillTree(nodes);
     ConnectEvents();
 }
 
@@ -115,55 +154,41 @@ TMainClientArea::~TMainClientArea() {
     for (QObject* control : findChildren<QObject*>()) control->disconnect(this);
 }
 
-// Everything down to the file version lives on the panel, so disabling the panel during a run
-// locks port, rate, model and file at once.
-void TMainClientArea::BuildPanel(const std::vector<TCatalogueNode>& nodes) {
-    FMainPanel = new TBevelPanel(this, QStringLiteral("MainPanel"), QRect(1, 5, 368, 436));
-    QWidget* panel = FMainPanel;
-    new TRaisedLabel(panel, QStringLiteral("LMDLabel1"), QStringLiteral("COM-порт:"), 10, 5);
-    FCommComboBox = MakeCombo(panel, QStringLiteral("CommComboBox"), 6, 23, 351);
-    FSpeedLabel = new TRaisedLabel(panel, QStringLiteral("LMDLabel4"),
-                                   QStringLiteral("Скорость COM-порта:"), 10, 49);
-    FBaudrateComboBox = MakeCombo(panel, QStringLiteral("BaudrateComboBox"), 7, 67, 151);
-    new TRaisedLabel(panel, QStringLiteral("LMDLabel8"), QStringLiteral("Тип устройства:"), 10, 93);
-    BuildTree(nodes);
-    // Laid over the tree's lower edge, as the window was designed; kept above it so the text
-    // stays whole.
-    new TRaisedLabel(panel, QStringLiteral("LMDLabel2"), QStringLiteral("Имя файла с данными:"),
-                     11, 307);
-    FFileNameEdit = new TButtonEdit(panel, QStringLiteral("FileNameEdit"), QRect(11, 326, 342, 21));
-    new TRaisedLabel(panel, QStringLiteral("Label2"), QStringLiteral("Версия программы в файле:"),
-                     21, 355);
-    FFileVerLabel = new TRaisedLabel(panel, QStringLiteral("FileVerLabel"), QStringLiteral("0.00"),
-                                     216, 356, Qt::AlignRight);
-    new TRaisedLabel(panel, QStringLiteral("LMDLabel3"),
-                     QStringLiteral("Версия программы устройства:"), 21, 377);
-    FORPUVerLabel = new TRaisedLabel(panel, QStringLiteral("ORPUVerLabel"), QStringLiteral("0.00"),
-                                     224, 378, Qt::AlignRight);
-    // Where the run's progress and decision show; made first, so they would cover it.
-    FPortNotice = new QLabel(QString::fromUtf8(kNoPortYet), panel);
-    FPortNotice->setObjectName(QStringLiteral("PortNotice"));
-    FPortNotice->setGeometry(11, 400, 338, 32);
-    FPortNotice->setAlignment(Qt::AlignCenter);
-    FPortNotice->hide();
-    FProgressBar = new TPercentBar(panel, QStringLiteral("ProgressBar"), QRect(11, 403, 338, 26));
-    FProgressBar->hide();
-    FMessLabel = new TBlinkLabel(panel, QStringLiteral("MessLabel"), QRect(51, 406, 282, 16));
-    FMessLabel->hide();
+template <class T>
+T* TMainClientArea::Control(const char* name) const {
+    return findChild<T*>(QString::fromLatin1(name));
 }
 
-void TMainClientArea::BuildTree(const std::vector<TCatalogueNode>& nodes) {
-    FTreeVDevice = new QTreeWidget(FMainPanel);
-    FTreeVDevice->setObjectName(QStringLiteral("TreeVDevice"));
-    FTreeVDevice->setGeometry(8, 118, 349, 193);
-    FTreeVDevice->setHeaderHidden(true);
-    FTreeVDevice->setIndentation(35);
-    FTreeVDevice->setFrameShape(QFrame::Box);
-    FTreeVDevice->setLineWidth(1);
-    FTreeVDevice->setToolTip(QStringLiteral("Выбор устройства"));
-    FTreeVDevice->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    FTreeVDevice->setSelectionMode(QAbstractItemView::SingleSelection);
-    FTreeVDevice->setExpandsOnDoubleClick(false);
+// Everything down to the file version lives on the panel, so disabling the panel during a run
+// locks port, rate, model and file at once.
+void TMainClientArea::BuildControls() {
+    std::vector<std::pair<int, QWidget*>> tabStops;
+    for (const TControlLayout& c : TMainLayout::Controls()) {
+        QWidget* control = MakeControl(c.Parent == lpMainPanel ? FMainPanel : this, c);
+        control->setObjectName(Q(c.Name));
+        if (c.Kind == lkPanel) FMainPanel = control;
+        if (!c.Shown) control->hide();
+        if (c.TabOrder > 0) tabStops.emplace_back(c.TabOrder, control);
+    }
+    std::sort(tabStops.begin(), tabStops.end());
+    for (std::size_t i = 1; i < tabStops.size(); ++i)
+        setTabOrder(tabStops[i - 1].second, tabStops[i].second);
+    FCommComboBox = Control<QComboBox>("CommComboBox");
+    FBaudrateComboBox = Control<QComboBox>("BaudrateComboBox");
+    FSpeedLabel = Control<TRaisedLabel>("LMDLabel4");
+    FTreeVDevice = Control<QTreeWidget>("TreeVDevice");
+    FFileNameEdit = Control<TButtonEdit>("FileNameEdit");
+    FFileVerLabel = Control<TRaisedLabel>("FileVerLabel");
+    FORPUVerLabel = Control<TRaisedLabel>("ORPUVerLabel");
+    FPortNotice = Control<QLabel>("PortNotice");
+    FProgressBar = Control<TPercentBar>("ProgressBar");
+    FMessLabel = Control<TBlinkLabel>("MessLabel");
+    FWriteButton = Control<TKRButton>("WriteButton");
+    FCancelButton = Control<TKRButton>("CancelButton");
+    FExitButton = Control<TKRButton>("ExitButton");
+}
+
+void TMainClientArea::FillTree(const std::vector<TCatalogueNode>& nodes) {
     for (const auto& node : nodes) {
         const bool known = node.Parent >= 0 && node.Parent < static_cast<int>(FTreeItems.size());
         auto* item = known ? new QTreeWidgetItem(FTreeItems[node.Parent])
@@ -173,13 +198,6 @@ void TMainClientArea::BuildTree(const std::vector<TCatalogueNode>& nodes) {
         FTreeItems.push_back(item);
     }
     FTreeVDevice->expandAll();
-}
-
-void TMainClientArea::BuildButtons() {
-    FWriteButton = MakeButton(this, QStringLiteral("WriteButton"), QStringLiteral("Записать"), 16);
-    FCancelButton = MakeButton(this, QStringLiteral("CancelButton"), QStringLiteral("Отменить"), 110);
-    FCancelButton->hide();
-    FExitButton = MakeButton(this, QStringLiteral("ExitButton"), QStringLiteral("Выход"), 217);
 }
 
 void TMainClientArea::ConnectEvents() {

@@ -1,7 +1,8 @@
 #pragma once
 // TMainClientArea: every control of the main window, laid out in one 373 x 507 widget (the
-// window's client area), so that any frame can host it. The three push buttons are the skinned
-// kit's TKRButton.
+// window's client area), so that any frame can host it. Kinds, places, first texts, stacking
+// and tab order come from TMainLayout; this class only maps each kind to its Qt widget. The
+// three push buttons are the skinned kit's TKRButton.
 //
 // It shows a TMainControls (ShowControls) without raising any operator event, and reports what
 // the operator does through the On... events; it never changes the model itself. ShowControls
@@ -12,6 +13,7 @@
 
 #include "app/engine/Catalogue.h"
 #include "app/engine/MainControls.h"
+#include "app/engine/MainLayout.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -24,7 +26,6 @@
 
 namespace kv {
 
-class TBevelPanel;
 class TBlinkLabel;
 class TButtonEdit;
 class TKRButton;
@@ -33,8 +34,8 @@ class TRaisedLabel;
 
 class TMainClientArea : public QWidget {
 public:
-    static constexpr int ClientWidth = 373;
-    static constexpr int ClientHeight = 507;
+    static constexpr int ClientWidth = TMainLayout::ClientWidth;
+    static constexpr int ClientHeight = TMainLayout::ClientHeight;
 
     TMainClientArea(QWidget* parent, const std::vector<TCatalogueNode>& nodes);
     ~TMainClientArea() override;
@@ -58,13 +59,14 @@ public:
     std::function<QString(const QString& currentPath)> ChooseFile;
 
 private:
-    void BuildPanel(const std::vector<TCatalogueNode>& nodes);
-    void BuildTree(const std::vector<TCatalogueNode>& nodes);
-    void BuildButtons();
+    void BuildControls();
+    void FillTree(const std::vector<TCatalogueNode>& nodes);
+    template <class T>
+    T* Control(const char* name) const;
     void ConnectEvents();
     void ShowTreeSelection(int node);
 
-    TBevelPanel* FMainPanel;
+    QWidget* FMainPanel = nullptr;
     QComboBox* FCommComboBox;
     QComboBox* FBaudrateComboBox;
     TRaisedLabel* FSpeedLabel;

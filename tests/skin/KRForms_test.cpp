@@ -2,7 +2,7 @@
 // caption buttons, system menu, activation, minimize events and dragging.
 #include "skin/KRForms.h"
 #include "skin/KRFormC.h"
-#include "skin/KRFormCArt.h"
+#include "skin/draw/KRFormCArt.h"
 #include "skin/KR_GDI.h"
 #include "skin/KR_SBTN.h"
 #include "skin/KR_TYPE.h"

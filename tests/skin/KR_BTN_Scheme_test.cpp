@@ -1,5 +1,5 @@
 // Colour schemes of the push button: the face ramps and the scheme chosen for a background.
-#include "skin/KR_BTN_Scheme.h"
+#include "skin/draw/KR_BTN_Scheme.h"
 
 #include "KR_TestPalette.h"
 

@@ -1,7 +1,10 @@
 #pragma once
 // Pins the application palette to the classic grey desktop for the time of one test, so that
 // pixel tests of the skin kit never depend on the desktop they run on: button face 0xC0C0C0,
-// button shadow 0x808080, 3-D light 0xDFDFDF, highlight 0x800000 (all 0x00BBGGRR).
+// button shadow 0x808080, 3-D light 0xDFDFDF, highlight 0x800000 (all 0x00BBGGRR). The kit reads
+// system colours from that palette through its Qt side, which including KR_TYPE.h brings in.
+
+#include "skin/KR_TYPE.h"
 
 #include <QApplication>
 #include <QPalette>

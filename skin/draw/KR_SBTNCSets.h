@@ -2,7 +2,7 @@
 // The picture sets behind KR_SBTNC, each twenty pictures in the order role (close, help,
 // maximize, minimize, restore) then state (normal, hot, pressed, disabled).
 
-#include "skin/KR_SBTNC.h"
+#include "skin/draw/KR_SBTNC.h"
 
 namespace kv {
 

@@ -1,11 +1,8 @@
 // The system-menu glyphs, 16 x 16, as letter maps: '.' is the key colour (silver, not drawn),
 // '#' black, 'o' white, 'g' grey. Close and help have one picture for both states.
-#include "skin/KRFormC.h"
+#include "skin/draw/KRFormC.h"
 
-#include "skin/KR_GDI.h"
-#include "skin/KR_SBTNCText.h"
-
-#include <QImage>
+#include "skin/draw/KR_SBTNCText.h"
 
 #include <array>
 #include <limits>
@@ -133,52 +130,48 @@ const std::vector<TColor>* GlyphPicture(bool enabled, TMenuGlyph glyph) {
     }
 }
 
+}  // namespace
+
+const std::array<TColor, 16>& MenuGlyphColors() {
+    static constexpr std::array<TColor, 16> palette{
+        RGB(0, 0, 0),       RGB(128, 0, 0),   RGB(0, 128, 0),   RGB(128, 128, 0),
+        RGB(0, 0, 128),     RGB(128, 0, 128), RGB(0, 128, 128), RGB(192, 192, 192),
+        RGB(128, 128, 128), RGB(255, 0, 0),   RGB(0, 255, 0),   RGB(255, 255, 0),
+        RGB(0, 0, 255),     RGB(255, 0, 255), RGB(0, 255, 255), RGB(255, 255, 255)};
+    return palette;
+}
+
 int NearestPaletteIndex(TColor color) {
-    const QRgb rgb = ToQRgb(color);
-    const QList<QRgb>& palette = MenuGlyphPalette();
+    color = ColorToRGB(color);
+    const std::array<TColor, 16>& palette = MenuGlyphColors();
     int best = 0;
     int bestDistance = std::numeric_limits<int>::max();
-    for (int i = 0; i < palette.size(); ++i) {
-        const int dr = qRed(palette[i]) - qRed(rgb);
-        const int dg = qGreen(palette[i]) - qGreen(rgb);
-        const int db = qBlue(palette[i]) - qBlue(rgb);
+    for (int i = 0; i < static_cast<int>(palette.size()); ++i) {
+        const TColor entry = palette[static_cast<std::size_t>(i)];
+        const int dr = GetRValue(entry) - GetRValue(color);
+        const int dg = GetGValue(entry) - GetGValue(color);
+        const int db = GetBValue(entry) - GetBValue(color);
         const int distance = dr * dr + dg * dg + db * db;
         if (distance < bestDistance) best = i, bestDistance = distance;
     }
     return best;
 }
 
-bool IsGlyphBitmap(const QImage& bitmap) {
-    return bitmap.width() == kGlyphSize && bitmap.height() == kGlyphSize &&
-           bitmap.format() == QImage::Format_Indexed8 && bitmap.colorTable() == MenuGlyphPalette();
-}
-
-}  // namespace
-
-const QList<QRgb>& MenuGlyphPalette() {
-    static const QList<QRgb> palette{
-        qRgb(0, 0, 0),       qRgb(128, 0, 0),   qRgb(0, 128, 0),   qRgb(128, 128, 0),
-        qRgb(0, 0, 128),     qRgb(128, 0, 128), qRgb(0, 128, 128), qRgb(192, 192, 192),
-        qRgb(128, 128, 128), qRgb(255, 0, 0),   qRgb(0, 255, 0),   qRgb(255, 255, 0),
-        qRgb(0, 0, 255),     qRgb(255, 0, 255), qRgb(0, 255, 255), qRgb(255, 255, 255)};
-    return palette;
-}
-
-bool BuildMenuGlyph(QImage* bitmap, bool enabled, TMenuGlyph glyph) {
-    if (!bitmap) return false;
-    if (!IsGlyphBitmap(*bitmap)) {
-        *bitmap = QImage(kGlyphSize, kGlyphSize, QImage::Format_Indexed8);
-        bitmap->setColorTable(MenuGlyphPalette());
-    }
-    bitmap->fill(static_cast<uint>(NearestPaletteIndex(clMenu)));
+// The picture keeps the nearest palette colours, so a 16-colour copy of it loses nothing.
+TKRBitmap MenuGlyphPicture(bool enabled, TMenuGlyph glyph) {
+    const auto nearest = [](TColor color) {
+        return MenuGlyphColors()[static_cast<std::size_t>(NearestPaletteIndex(color))];
+    };
+    TKRBitmap bitmap(kGlyphSize, kGlyphSize);
+    bitmap.Fill(nearest(clMenu));
     const std::vector<TColor>* picture = GlyphPicture(enabled, glyph);
-    if (!picture) return true;
+    if (!picture) return bitmap;
     for (int x = 0; x < kGlyphSize; ++x)
         for (int y = 0; y < kGlyphSize; ++y) {
             const TColor color = (*picture)[static_cast<std::size_t>(x * kGlyphSize + y)];
-            if (color != kKeyColor) bitmap->setPixel(x, y, static_cast<uint>(NearestPaletteIndex(color)));
+            if (color != kKeyColor) bitmap.Put(x, y, nearest(color));
         }
-    return true;
+    return bitmap;
 }
 
 }  // namespace kv

@@ -2,9 +2,9 @@
 // pixel takes its colour from the set's row for the state. The face shades from its top colour
 // through its middle to its bottom colour between rows 2 and 18, under a highlight on row 1 and
 // over a darker row 19; its outer columns lean slightly towards the ring.
-#include "skin/KR_SBTNCMaps.h"
-#include "skin/KR_SBTNCSets.h"
-#include "skin/KR_SBTNCText.h"
+#include "skin/draw/KR_SBTNCMaps.h"
+#include "skin/draw/KR_SBTNCSets.h"
+#include "skin/draw/KR_SBTNCText.h"
 
 #include <algorithm>
 #include <array>

@@ -2,10 +2,10 @@
 // colours, which are fixed, the art is drawn here by rule: the rich ends get rounded top corners
 // that follow the window's shape (white outside, outlined along the curve) and a bevel towards the frame, the joints a
 // one-pixel diagonal edge between the blue band and the light area.
-#include "skin/KRFormCArt.h"
+#include "skin/draw/KRFormCArt.h"
 
-#include "skin/KRFormShape.h"
-#include "skin/KR_GDI.h"
+#include "skin/draw/KRFormShape.h"
+#include "skin/draw/KR_GDI.h"
 
 #include <functional>
 #include <optional>
@@ -103,8 +103,7 @@ constexpr int kEndsWidth = 2 * kEndColumns;
 constexpr int kCornerColumns = 5;
 
 bool InWindow(int x, int y) {
-    static const QRegion shape = RoundedWindowRegion(kEndsWidth, kCaptionRows);
-    return x >= 0 && x < kEndsWidth && y >= 0 && shape.contains(QPoint(x, y));
+    return InRoundedWindow(kEndsWidth, kCaptionRows, x, y);
 }
 
 enum TCorner { cnOutside, cnCurve, cnInside };

@@ -1,7 +1,7 @@
 // The plain (classic 16-colour) caption-button pictures, read from their letter maps.
-#include "skin/KR_SBTNCMaps.h"
-#include "skin/KR_SBTNCSets.h"
-#include "skin/KR_SBTNCText.h"
+#include "skin/draw/KR_SBTNCMaps.h"
+#include "skin/draw/KR_SBTNCSets.h"
+#include "skin/draw/KR_SBTNCText.h"
 
 namespace kv {
 

@@ -1,7 +1,7 @@
 // The caption-button pictures as drawn: the plain set one role per text (states normal, hot,
 // pressed, disabled from left to right), and the pixel classes of the skinned sets (roles close,
 // help, maximize, minimize, restore from left to right).
-#include "skin/KR_SBTNCMaps.h"
+#include "skin/draw/KR_SBTNCMaps.h"
 
 namespace kv {
 

@@ -1,6 +1,6 @@
-#include "skin/KR_BTN_Scheme.h"
+#include "skin/draw/KR_BTN_Scheme.h"
 
-#include "skin/KR_GDI.h"
+#include "skin/draw/KR_GDI.h"
 
 namespace kv {
 

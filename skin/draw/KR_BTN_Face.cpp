@@ -1,5 +1,5 @@
 // The rich look's slab: outline, shaded face and the rim around it.
-#include "skin/KR_BTN_Paint.h"
+#include "skin/draw/KR_BTN_Paint.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +12,7 @@ constexpr TColor kOutlineEnabled = 0x323232;
 constexpr TColor kOutlineDisabled = 0x727272;
 constexpr TColor kFixedSelection = 0xBF4C4C;
 
-TColor Ramp(const TButtonLook& look, int i) {
+TColor Ramp(const TButtonFace& look, int i) {
     return look.FaceColors[static_cast<std::size_t>(std::clamp(i, 0, 15))];
 }
 
@@ -21,7 +21,7 @@ TColor Bl(TColor from, TColor to, int position) { return BlendColor(from, to, 16
 // The face F = (L, T, Rt, B), all inclusive. Its rows pass through the ramp in steps of s rows,
 // so that a tall face still spends its shading within the ramp; a pressed face runs the same
 // shading bottom to top.
-void DrawFaceGradient(QImage& image, const TButtonLook& look, const TRect& f, bool pressed,
+void DrawFaceGradient(TKRBitmap& image, const TButtonFace& look, const TRect& f, bool pressed,
                       TColor outline) {
     const int L = f.Left, T = f.Top, Rt = f.Right, B = f.Bottom;
     const int n = B - T;
@@ -52,14 +52,14 @@ void DrawFaceGradient(QImage& image, const TButtonLook& look, const TRect& f, bo
     const int corners[8][2] = {{L + 1, T}, {L, T + 1}, {Rt - 1, T}, {Rt, T + 1},
                                {L, B - 1}, {L + 1, B}, {Rt, B - 1}, {Rt - 1, B}};
     for (const auto& [x, y] : corners)
-        if (image.valid(x, y)) SetPixel(image, x, y, Bl(GetPixel(image, x, y), outline, 3));
+        if (image.Valid(x, y)) SetPixel(image, x, y, Bl(GetPixel(image, x, y), outline, 3));
 }
 
 struct TRimColors {
     TColor h, l, o, m, t, r;
 };
 
-TRimColors RimColors(const TButtonLook& look) {
+TRimColors RimColors(const TButtonFace& look) {
     const TColor d = !look.Focused ? 0x404040 : look.SelectColor == clRed ? 0x000080 : 0x800000;
     const TColor g = look.Focused ? look.SelectColor : look.ColorParent;
     const TColor a = g == clRed ? clRed : kFixedSelection;
@@ -90,7 +90,7 @@ TRimColors RimColors(const TButtonLook& look) {
 
 }  // namespace
 
-void DrawFace(QImage& image, const TButtonLook& look, bool enabledOutline, bool pressed) {
+void DrawFace(TKRBitmap& image, const TButtonFace& look, bool enabledOutline, bool pressed) {
     const TColor outline = enabledOutline ? kOutlineEnabled : kOutlineDisabled;
     const int w = look.Width, h = look.Height;
     FillRect(image, {0, 0, w, h}, look.ColorParent);
@@ -98,7 +98,7 @@ void DrawFace(QImage& image, const TButtonLook& look, bool enabledOutline, bool 
     DrawFaceGradient(image, look, {2, 2, w - 3, h - 3}, pressed, outline);
 }
 
-void DrawRichBorder(QImage& image, const TButtonLook& look) {
+void DrawRichBorder(TKRBitmap& image, const TButtonFace& look) {
     const int Rt = look.Width - 1, B = look.Height - 1;
     const TRimColors c = RimColors(look);
     const auto px = [&](int x, int y, TColor color) { SetPixel(image, x, y, color); };

@@ -5,7 +5,7 @@
 //
 // Pure; any thread.
 
-#include "skin/KR_TYPE.h"
+#include "skin/draw/KR_TYPE.h"
 
 #include <string>
 #include <string_view>

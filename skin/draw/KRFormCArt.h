@@ -5,7 +5,7 @@
 //
 // Threading: GUI thread (the first use builds shared tables without a lock).
 
-#include "skin/KR_TYPE.h"
+#include "skin/draw/KR_TYPE.h"
 
 #include <array>
 #include <vector>

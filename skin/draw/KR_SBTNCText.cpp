@@ -1,4 +1,4 @@
-#include "skin/KR_SBTNCText.h"
+#include "skin/draw/KR_SBTNCText.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 // ramp is built, the scheme's selection colour, and the choice of a scheme for a background.
 // Pure functions; GUI thread only where system colours are resolved.
 
-#include "skin/KR_TYPE.h"
+#include "skin/draw/KR_TYPE.h"
 
 #include <array>
 

@@ -1,7 +1,7 @@
 // The plain look of a low-colour screen: a classic bevel in system colours, opaque glyph.
-#include "skin/KR_BTN_Paint.h"
+#include "skin/draw/KR_BTN_Paint.h"
 
-#include <QPainter>
+#include <algorithm>
 
 namespace kv {
 
@@ -9,7 +9,7 @@ namespace {
 
 // Top, left, bottom and right of the box L, T, Rt, B (inclusive): top and left in `light`,
 // bottom and right in `dark`; the bottom line takes the corner it shares with the right one.
-void Bevel(QImage& image, int L, int T, int Rt, int B, TColor light, TColor dark) {
+void Bevel(TKRBitmap& image, int L, int T, int Rt, int B, TColor light, TColor dark) {
     DrawLine(image, L, T, Rt, T, light);
     DrawLine(image, L, T, L, B + 1, light);
     DrawLine(image, L + 1, B, Rt + 1, B, dark);
@@ -18,17 +18,16 @@ void Bevel(QImage& image, int L, int T, int Rt, int B, TColor light, TColor dark
 
 }  // namespace
 
-void FillGlyphBackground(QImage& glyph) {
-    if (glyph.isNull()) return;
-    if (glyph.depth() < 24) glyph = glyph.convertToFormat(QImage::Format_RGB32);
-    const TColor background = GetPixel(glyph, 0, glyph.height() - 1);
+void FillGlyphBackground(TKRBitmap& glyph) {
+    if (glyph.IsNull()) return;
+    const TColor background = GetPixel(glyph, 0, glyph.Height() - 1);
     const TColor face = ColorToRGB(clBtnFace);
-    for (int y = 0; y < glyph.height(); ++y)
-        for (int x = 0; x < glyph.width(); ++x)
+    for (int y = 0; y < glyph.Height(); ++y)
+        for (int x = 0; x < glyph.Width(); ++x)
             if (GetPixel(glyph, x, y) == background) SetPixel(glyph, x, y, face);
 }
 
-void DrawPlainFrame(QImage& image, const TButtonLook& look) {
+void DrawPlainFrame(TKRBitmap& image, const TButtonFace& look) {
     const int w = look.Width, h = look.Height;
     FillRect(image, {0, 0, w, h}, clBtnFace);
     const bool red = look.SelectColor == clRed;
@@ -47,16 +46,19 @@ void DrawPlainFrame(QImage& image, const TButtonLook& look) {
     }
 }
 
-void DrawPlainContent(QImage& image, const TButtonLook& look) {
-    if (!look.Glyph.isNull()) {
-        const QRect source = GlyphSource(look.Glyph, look.Enabled);
-        const TRect d = GlyphDestination(look, source.width(), source.height());
-        if (!d.IsEmpty()) {
-            QPainter painter(&image);
-            painter.drawImage(QRect(d.Left, d.Top, d.Width(), d.Height()), look.Glyph, source);
+// The glyph opaque; a destination smaller than the picture takes it scaled down, each pixel
+// from the source pixel under its centre.
+void DrawPlainGlyph(TKRBitmap& image, const TButtonFace& look) {
+    if (look.Glyph.IsNull()) return;
+    const TRect source = GlyphSource(look.Glyph, look.Enabled);
+    const TRect d = GlyphDestination(look, source.Width(), source.Height());
+    if (d.IsEmpty()) return;
+    for (int j = 0; j < d.Height(); ++j)
+        for (int i = 0; i < d.Width(); ++i) {
+            const int sx = source.Left + (2 * i + 1) * source.Width() / (2 * d.Width());
+            const int sy = source.Top + (2 * j + 1) * source.Height() / (2 * d.Height());
+            SetPixel(image, d.Left + i, d.Top + j, GetPixel(look.Glyph, sx, sy));
         }
-    }
-    DrawCaption(image, look, look.Enabled, look.KindFont);
 }
 
 }  // namespace kv
