@@ -1,8 +1,19 @@
 #include "app/engine/Settings.h"
 
+#include "platform/SafeFile.h"
+
 namespace kv {
 
 const char* const SettingsSection = "УСТРОЙСТВО";
+
+void CarryOverSettings(const std::string& beside, const std::string& perUser) {
+    constexpr size_t cEnough = 1 << 20;  // a bigger file does not read as settings either
+    const TFileContent old = ReadSafeFile(beside, cEnough);
+    if (!old.Error.empty() || old.Bytes.empty()) return;
+    UpdateSafeFile(perUser, cEnough, [&old](const TFileContent& now, std::string&) {
+        return now.Exists ? std::nullopt : std::optional(old.Bytes);
+    });
+}
 
 std::string SettingsReadProblem(const TIniFile& ini) {
     if (ini.ReadOnly())

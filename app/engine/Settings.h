@@ -50,6 +50,11 @@ struct TSettingsPlace {
 // carries the file beside the program over when that is the place chosen.
 std::string SettingsFilePath(const std::string& programPath, const TSettingsPlace& place = {});
 
+// Carries the file beside the program over to the per-user file, when there is none yet; a
+// beside file that cannot be read is left where it is and the per-user file starts empty. The
+// system's own SettingsFilePath calls it.
+void CarryOverSettings(const std::string& beside, const std::string& perUser);
+
 TSettings ReadSettings(const TIniFile& ini);
 
 // What the operator is told, once at start, when the file exists but could not be read or is

@@ -191,6 +191,25 @@ TEST(SBCOMportAccess, DeniedOpenNamesTheNodeItsGroupAndTheRemedy) {
               std::string::npos);
 }
 
+// The port on path as COM1, keeping what it reports.
+struct TBusyProbe {
+    TBusyProbe(TMessagePump& pump, const std::string& path) : Port(pump) {
+        Port.OnError = [this](TSerialPort&, const TPortError& e) { Errors.push_back(e); };
+        Port.DevicePathResolver = [path](uint8_t) { return path; };
+        Port.SetDeviceNumber(1);
+    }
+    // Opens; the port must stay closed with one busy report of text.
+    void ExpectBusy(const std::string& text) {
+        Port.Open();
+        EXPECT_FALSE(Port.IsOpen());
+        ASSERT_EQ(Errors.size(), 1u);
+        EXPECT_EQ(Errors[0].Code, deBusy);
+        EXPECT_EQ(Errors[0].Text, text);
+    }
+    TSBCOMPort Port;
+    std::vector<TPortError> Errors;
+};
+
 TEST(SBCOMportBusy, AHolderInAnotherProcessIsNamed) {
     TPty pty;
     const std::string& path = pty.SlavePath();
@@ -211,16 +230,8 @@ TEST(SBCOMportBusy, AHolderInAnotherProcessIsNamed) {
     close(ready[0]);
 
     TVirtualPump pump;
-    TSBCOMPort port(pump);
-    std::vector<TPortError> errors;
-    port.OnError = [&](TSerialPort&, const TPortError& e) { errors.push_back(e); };
-    port.DevicePathResolver = [&](uint8_t) { return path; };
-    port.SetDeviceNumber(1);
-    port.Open();
-    EXPECT_FALSE(port.IsOpen());
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0].Code, deBusy);
-    EXPECT_EQ(errors[0].Text, port_texts::Busy(path, "kv-holder", holder));
+    TBusyProbe probe(pump, path);
+    probe.ExpectBusy(port_texts::Busy(path, "kv-holder", holder));
     // Without the rights to look into the holder's /proc entries, it cannot be told.
     chmod(path.c_str(), 0666);
     EXPECT_EQ(OpenAsNobody(path), getuid() == 0 ? port_texts::BusyUnknown(path)
@@ -273,16 +284,8 @@ TEST(SBCOMportBusy, EveryWayOfHoldingIsSeenAndTheHoldersFlagIsLeftAlone) {
         close(ready[0]);
 
         TQtPump pump;
-        TSBCOMPort port(pump);
-        std::vector<TPortError> errors;
-        port.OnError = [&](TSerialPort&, const TPortError& e) { errors.push_back(e); };
-        port.DevicePathResolver = [&](uint8_t) { return path; };
-        port.SetDeviceNumber(1);
-        port.Open();
-        EXPECT_FALSE(port.IsOpen());
-        ASSERT_EQ(errors.size(), 1u);
-        EXPECT_EQ(errors[0].Code, deBusy);
-        EXPECT_EQ(errors[0].Text, port_texts::Busy(path, "kv-holder", holder));
+        TBusyProbe probe(pump, path);
+        probe.ExpectBusy(port_texts::Busy(path, "kv-holder", holder));
 
         ASSERT_EQ(write(go[1], "!", 1), 1);
         close(go[1]);
@@ -293,8 +296,8 @@ TEST(SBCOMportBusy, EveryWayOfHoldingIsSeenAndTheHoldersFlagIsLeftAlone) {
         // Nothing of the failed attempt is left behind (a pseudo-terminal keeps exclusive mode
         // after its holder has gone, while its master stays open: that one stays held).
         if (c.Exclusive) continue;
-        port.Open();
-        EXPECT_TRUE(port.IsOpen()) << "free once the holder has gone";
+        probe.Port.Open();
+        EXPECT_TRUE(probe.Port.IsOpen()) << "free once the holder has gone";
     }
 }
 

@@ -26,17 +26,6 @@ std::string BesideProgram(const std::string& programPath) {
     return path.string();
 }
 
-// The values kept beside the program go on in the per-user file; a beside file that cannot be
-// read is left where it is and the per-user file starts empty.
-void CarryOver(const std::string& beside, const std::string& perUser) {
-    constexpr size_t cEnough = 1 << 20;  // a bigger file does not read as settings either
-    const TFileContent old = ReadSafeFile(beside, cEnough);
-    if (!old.Error.empty() || old.Bytes.empty()) return;
-    UpdateSafeFile(perUser, cEnough, [&old](const TFileContent& now, std::string&) {
-        return now.Exists ? std::nullopt : std::optional(old.Bytes);
-    });
-}
-
 std::string PerUserFile(const TSettingsPlace& place) {
     const char* config = place.GetEnv("XDG_CONFIG_HOME");
     fs::path base;
@@ -61,7 +50,7 @@ std::string SettingsFilePath(const std::string& programPath, const TSettingsPlac
     const std::string folder = fs::path(beside).parent_path().string();
     if (!SystemProgramFolder(folder) && writable(folder)) return beside;
     const std::string perUser = PerUserFile(place);
-    CarryOver(beside, perUser);
+    CarryOverSettings(beside, perUser);
     return perUser;
 }
 

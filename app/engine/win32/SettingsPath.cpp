@@ -20,17 +20,6 @@ std::string BesideProgram(const std::string& programPath) {
     return Utf8Text(path.wstring());
 }
 
-// The values kept beside the program go on in the per-user file; a beside file that cannot be
-// read is left where it is and the per-user file starts empty.
-void CarryOver(const std::string& beside, const std::string& perUser) {
-    constexpr size_t cEnough = 1 << 20;  // a bigger file does not read as settings either
-    const TFileContent old = ReadSafeFile(beside, cEnough);
-    if (!old.Error.empty() || old.Bytes.empty()) return;
-    UpdateSafeFile(perUser, cEnough, [&old](const TFileContent& now, std::string&) {
-        return now.Exists ? std::nullopt : std::optional(old.Bytes);
-    });
-}
-
 std::string PerUserFile(const TSettingsPlace& place) {
     const char* appData = place.GetEnv("APPDATA");
     const fs::path base = WideText(appData && *appData ? appData : ".");
@@ -49,7 +38,7 @@ std::string SettingsFilePath(const std::string& programPath, const TSettingsPlac
     const std::string folder = Utf8Text(fs::path(WideText(beside)).parent_path().wstring());
     if (writable(folder)) return beside;
     const std::string perUser = PerUserFile(place);
-    CarryOver(beside, perUser);
+    CarryOverSettings(beside, perUser);
     return perUser;
 }
 
