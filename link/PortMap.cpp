@@ -64,7 +64,8 @@ std::optional<uint8_t> TPortMap::NumberOf(const TSerialDevice& device) const {
 void TPortMap::Assign(const std::vector<TSerialDevice>& present) {
     for (const TSerialDevice& device : present) {
         if (NumberOf(device)) continue;
-        if (const auto number = FreeNumber(device)) Enter(*number, KeyOf(device));
+        while (const auto number = FreeNumber(device))
+            if (Enter(*number, KeyOf(device))) break;
     }
 }
 
@@ -78,11 +79,18 @@ std::optional<uint8_t> TPortMap::FreeNumber(const TSerialDevice& device) const {
     return std::nullopt;
 }
 
-void TPortMap::Enter(uint8_t number, const std::string& path) {
-    FEntries[number] = path;
-    // The number holds for this run all the same; the owner may show why it was not kept.
-    if (FSettings && !FSettings->WriteString(Section, PortName(number), path))
+bool TPortMap::Enter(uint8_t number, const std::string& path) {
+    std::string held;
+    if (FSettings && !FSettings->WriteNewString(Section, PortName(number), path, held)) {
+        if (!held.empty()) {
+            FEntries[number] = held;
+            return false;
+        }
+        // The number holds for this run all the same; the owner may show why it was not kept.
         FWriteError = FSettings->LastError();
+    }
+    FEntries[number] = path;
+    return true;
 }
 
 }  // namespace kv

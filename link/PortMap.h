@@ -60,7 +60,9 @@ public:
 
 private:
     std::optional<uint8_t> FreeNumber(const TSerialDevice& device) const;
-    void Enter(uint8_t number, const std::string& path);
+    // Enters path under number, unless another program has given the number away since this
+    // map was read: then the map learns that entry instead and returns false.
+    bool Enter(uint8_t number, const std::string& path);
 
     TIniFile* FSettings;
     std::map<uint8_t, std::string> FEntries;

@@ -305,19 +305,42 @@ std::vector<std::string> TIniFile::ReadSection(const std::string& section) const
     return keys;
 }
 
+bool TIniFile::ValidKey(const std::string& section, const std::string& key)
+{
+    if (IsValidName(section, ']') && IsValidName(key, '=')
+        && std::string_view(";#[").find(Trim(key)[0]) == std::string_view::npos)
+        return true;
+    FLastError = "Недопустимое имя для файла настроек: [" + section + "] " + key;
+    return false;
+}
+
 bool TIniFile::WriteString(const std::string& section, const std::string& key,
                            const std::string& value)
 {
-    if (!IsValidName(section, ']') || !IsValidName(key, '=')
-        || std::string_view(";#[").find(Trim(key)[0]) != std::string_view::npos) {
-        FLastError = "Недопустимое имя для файла настроек: [" + section + "] " + key;
+    if (!ValidKey(section, key))
         return false;
-    }
     if (const int held = KeyLine(FLines, section, key); held >= 0 && FLines[held].Value == value) {
         FLastError.clear();
         return true;
     }
     return Change([&](TLines& lines) { SetKey(lines, section, key, value); });
+}
+
+bool TIniFile::WriteNewString(const std::string& section, const std::string& key,
+                              const std::string& value, std::string& held)
+{
+    held.clear();
+    if (!ValidKey(section, key))
+        return false;
+    // Runs on the file as it is now, then on this object's lines: the second run takes over
+    // what the first found.
+    const auto claim = [&](TLines& lines) {
+        if (held.empty())
+            if (const int line = KeyLine(lines, section, key); line >= 0 && lines[line].Value != value)
+                held = lines[line].Value;
+        SetKey(lines, section, key, held.empty() ? value : held);
+    };
+    return Change(claim) && held.empty();
 }
 
 bool TIniFile::WriteInteger(const std::string& section, const std::string& key, int value)

@@ -82,6 +82,12 @@ public:
 
     bool WriteString(const std::string& section, const std::string& key, const std::string& value);
     bool WriteInteger(const std::string& section, const std::string& key, int value);
+    // Writes the key only where the file, read afresh under its lock, does not hold it yet (or
+    // holds this value): a name two programs hand out is the first one's. False with held set
+    // to the value found when another program was first (this object's reads then show it
+    // too); false with LastError when the write failed.
+    bool WriteNewString(const std::string& section, const std::string& key, const std::string& value,
+                        std::string& held);
     // Removes the key; true when the key is gone afterwards (also when it never was there).
     bool EraseKey(const std::string& section, const std::string& key);
 
@@ -94,6 +100,7 @@ public:
     bool ReadOnly() const { return FReadOnly; }
 
 private:
+    bool ValidKey(const std::string& section, const std::string& key);
     bool Change(const std::function<void(std::vector<ini::TLine>&)>& edit);
 
     std::string FPath;

@@ -129,6 +129,22 @@ TEST(ComFriendlyName, MapKeepsTheNumberOfAnAdapterAcrossARePlug) {
     EXPECT_EQ(names[1], "CP2102 USB to UART Bridge (Silicon Labs) " + tree.Dev("ttyUSB0") + " (COM34)");
 }
 
+// Two programs that read the settings before either saved: each device keeps a number of its
+// own, and both numbers are in the file.
+TEST(ComFriendlyName, TwoProgramsNeverGiveOneNumberToTwoDevices) {
+    TFakeSerialTree tree;
+    TIniFile first(tree.IniPath()), second(tree.IniPath());
+    TPortMap firstMap(&first), secondMap(&second);
+    firstMap.Assign({{.Name = "ttyUSB0", .Path = tree.Dev("ttyUSB0")}});
+    secondMap.Assign({{.Name = "ttyUSB1", .Path = tree.Dev("ttyUSB1")}});
+    EXPECT_EQ(firstMap.PathOf(33), tree.Dev("ttyUSB0"));
+    EXPECT_EQ(secondMap.PathOf(33), tree.Dev("ttyUSB0")) << "learnt from the file";
+    EXPECT_EQ(secondMap.PathOf(34), tree.Dev("ttyUSB1"));
+    const TIniFile after(tree.IniPath());
+    EXPECT_EQ(after.ReadString(TPortMap::Section, "COM33", ""), tree.Dev("ttyUSB0"));
+    EXPECT_EQ(after.ReadString(TPortMap::Section, "COM34", ""), tree.Dev("ttyUSB1"));
+}
+
 TEST(ComFriendlyName, SettingsEntriesWinAndNameAPseudoTerminal) {
     TFakeSerialTree tree;
     tree.AddUart("ttyS0", "4");
