@@ -4,18 +4,7 @@ namespace kv {
 
 TButtonFace FaceOf(const TButtonLook& look) {
     TButtonFace face;
-    face.Width = look.Width;
-    face.Height = look.Height;
-    face.Enabled = look.Enabled;
-    face.Down = look.Down;
-    face.Focused = look.Focused;
-    face.ColorParent = look.ColorParent;
-    face.SelectColor = look.SelectColor;
-    face.ShadowColor = look.ShadowColor;
-    face.FaceColors = look.FaceColors;
-    face.FontColor = look.FontColor;
-    face.Alignment = look.Alignment;
-    face.KindFont = look.KindFont;
+    static_cast<TButtonState&>(face) = look;
     face.HasCaption = !look.Caption.isEmpty();
     face.CaptionWidth = TextWidth(look.Font, look.Caption);
     face.CaptionHeight = TextHeight(look.Font, QStringLiteral("W"));

@@ -16,21 +16,9 @@
 
 namespace kv {
 
-struct TButtonLook {
-    int Width = 75;
-    int Height = 23;
-    bool Enabled = true;
-    bool Down = false;
-    bool Focused = false;
-    TColor ColorParent = clBtnFace;
-    TColor SelectColor = 0xBF4C4C;
-    TColor ShadowColor = clBtnShadow;
-    TColorRamp FaceColors{};
+struct TButtonLook : TButtonState {
     QString Caption;
     QFont Font;
-    TColor FontColor = clWindowText;
-    TAlignment Alignment = taCenter;
-    TBtnKindFont KindFont = bfNone;
     QImage Glyph;  // empty: no glyph; twice as wide as high: enabled and disabled images
 };
 

@@ -5,8 +5,8 @@
 #include <QtGlobal>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <unistd.h>
 
 namespace kv {
 
@@ -55,7 +55,7 @@ void GuardHandler(QtMsgType type, const QMessageLogContext& context, const QStri
     }
     std::fprintf(stderr, "kalvera-update: cannot start: %s\n", message.toLocal8Bit().constData());
     std::fflush(stderr);
-    _exit(cStartFailed);
+    std::_Exit(cStartFailed);
 }
 
 }  // namespace

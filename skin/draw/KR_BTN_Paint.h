@@ -21,7 +21,8 @@
 
 namespace kv {
 
-struct TButtonFace {
+// What a button is, whatever the front end: its size, state and colours.
+struct TButtonState {
     int Width = 75;
     int Height = 23;
     bool Enabled = true;
@@ -34,6 +35,10 @@ struct TButtonFace {
     TColor FontColor = clWindowText;
     TAlignment Alignment = taCenter;
     TBtnKindFont KindFont = bfNone;
+};
+
+// The state and what the picture needs to know of the caption and the glyph.
+struct TButtonFace : TButtonState {
     bool HasCaption = false;
     int CaptionWidth = 0;   // the caption's advance in the button's font
     int CaptionHeight = 0;  // the font's cell height (ascent plus descent)
