@@ -27,6 +27,13 @@ int UsageError(const std::string& text) {
     return ecUsage;
 }
 
+// Help, version and the lists: a reader that went away before the end of the text is
+// an interruption, not a success.
+int Listed(const std::string& text) {
+    std::fputs(text.c_str(), stdout);
+    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : ecInterrupted;
+}
+
 // The window's settings file: the port map lives there.
 // Cut as text: the path is UTF-8, which a path object would take for the ANSI code page on
 // Windows.
@@ -141,23 +148,21 @@ int RunStation(const TFlashOptions& o, const TModelTarget& model) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    IgnoreClosedPipes();
     const std::vector<std::string> args = ProgramArguments(argc, argv);
     const TFlashOptions o = ParseFlashOptions({args.begin() + 1, args.end()});
     switch (o.Action) {
-        case faHelp: std::fputs(FlashUsage(), stdout); return 0;
-        case faVersion: std::printf("kalvera-flash %s\n", KV_VERSION); return 0;
+        case faHelp: return Listed(FlashUsage());
+        case faVersion: return Listed(std::string("kalvera-flash ") + KV_VERSION + "\n");
         case faUsageError: return UsageError(o.Error);
-        case faListModels: std::fputs(ModelList().c_str(), stdout); return 0;
+        case faListModels: return Listed(ModelList());
         default: break;
     }
 
     TIniFile settings(WindowSettingsPath(args[0]));
     TPortMap map(&settings);
     map.Assign(ScanSerialDevices());
-    if (o.Action == faListPorts) {
-        std::fputs(PortList(map).c_str(), stdout);
-        return 0;
-    }
+    if (o.Action == faListPorts) return Listed(PortList(map));
     std::string error;
     const auto model = ResolveModel(o.Model, o.Rate, error);
     if (!model) return UsageError(error);

@@ -74,7 +74,7 @@ const char* FlashUsage() {
            "  6    nothing written: the device needs no update (without --force), or the\n"
            "       question was answered no\n"
            "  7    the write failed: a block refused, checksum or write error, no acknowledgement\n"
-           "  130  interrupted\n"
+           "  130  interrupted, or the output's reader gone\n"
            "With several ports: 0 when every port succeeded; otherwise the largest code among\n"
            "the ports that failed (any code but 0 and 6), so a failure is never hidden behind\n"
            "\"nothing written\"; 6 only when no port failed and one wrote nothing.\n"

@@ -3,9 +3,10 @@
 // terminal closed), and standard output or error closed by their reader. On Windows: Ctrl-C,
 // Ctrl-Break and the console's closing (or the session's end). The first stop request makes a
 // waitable object ready that the main pump watches (the run then does what closing the window
-// does); the second one ends the process at once with status 130. SIGPIPE is ignored, so a write
-// to a closed pipe fails instead of killing the process mid-write; the pump learns of the closed
-// pipe through PipedOutputs and stops the runs as a signal would. A closed console gives the
+// does); the second one ends the process at once with status 130. SIGPIPE is ignored from the
+// start (IgnoreClosedPipes), so a write to a closed pipe fails instead of killing the process
+// mid-write, be it a usage error, a list or a run; during runs the pump learns of the closed pipe
+// through PipedOutputs and stops the runs as a signal would. A closed console gives the
 // process a few seconds only: Windows ends it then, signed off or not.
 //
 // Threading: install once, from the main thread, before other threads start.
@@ -16,8 +17,11 @@
 
 namespace kv {
 
+// First thing in main: nothing is written before it. No-op on Windows, where a closed pipe
+// fails the write and sends no signal.
+void IgnoreClosedPipes();
 // False when the waitable object could not be made (the requests then keep their default
-// action; SIGPIPE is ignored all the same).
+// action).
 bool CatchStopSignals();
 bool StopSignalsCaught();
 // Ready after a stop request; valid once CatchStopSignals succeeded.

@@ -151,5 +151,31 @@ TEST(FlashOperator, ATraceIntoAFifoIsRefusedAtOnce) {
         << flash.Err();
 }
 
+struct TNoReaderCase {
+    const char* Name;
+    const char* Args;     // to the flasher, in the shell's words
+    const char* Expect;   // its exit status, as the shell prints it
+};
+
+// The reader of the output is gone before the flasher writes a word (the pipe's reader, `true`,
+// has long ended when the flasher starts): the flasher must end with its own status, never die
+// of the signal a write into such a pipe raises.
+TEST(FlashOperator, AReaderGoneBeforeTheFirstWordEndsWithAStatus) {
+    const TNoReaderCase cases[] = {
+        {.Name = "help", .Args = "--help", .Expect = "130"},
+        {.Name = "models listed", .Args = "--list-models", .Expect = "130"},
+        {.Name = "usage error on standard error", .Args = "--frobnicate 2>&1 >/dev/null", .Expect = "1"},
+    };
+    for (const TNoReaderCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string script = "{ sleep 1; '" + FlashProgram() + "' " + c.Args + "; echo $? >&3; } 3>&2 | true";
+        TChildProcess shell;
+        std::string error;
+        ASSERT_TRUE(shell.Start({"/bin/sh", "-c", script}, error)) << error;
+        EXPECT_EQ(shell.Wait(30000), 0);
+        EXPECT_EQ(shell.Err(), std::string(c.Expect) + "\n");
+    }
+}
+
 }  // namespace
 }  // namespace kv::test

@@ -29,8 +29,9 @@ bool IsPipeOut(int fd) {
 
 }  // namespace
 
+void IgnoreClosedPipes() { signal(SIGPIPE, SIG_IGN); }
+
 bool CatchStopSignals() {
-    signal(SIGPIPE, SIG_IGN);
     if (pipe2(GPipe, O_CLOEXEC | O_NONBLOCK) != 0) return false;
     struct sigaction action{};
     action.sa_handler = OnStopSignal;

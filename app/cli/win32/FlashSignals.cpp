@@ -25,6 +25,8 @@ BOOL WINAPI OnControl(DWORD kind) {
 
 }  // namespace
 
+void IgnoreClosedPipes() {}
+
 bool CatchStopSignals() {
     GStop = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     if (!GStop) return false;
