@@ -16,6 +16,7 @@
 #include "platform/KvVersion.h"
 #include "platform/PrintableText.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -76,6 +77,18 @@ bool SameDevice(const TDeviceNode& a, const std::string& pathA, const TDeviceNod
     return a.Id == b.Id;
 }
 
+// Two ports whose names differ only in '/' against '_' (/dev/a_b, /dev/a/b) would share one
+// trace file name: the later one takes the next free ".<n>" after it.
+void KeepTraceApart(std::vector<TFlashJob>& jobs) {
+    TFlashJob& last = jobs.back();
+    if (last.TracePath.empty()) return;
+    const auto taken = [&](const std::string& path) {
+        return std::any_of(jobs.begin(), jobs.end() - 1, [&](const TFlashJob& j) { return j.TracePath == path; });
+    };
+    const std::string base = last.TracePath;
+    for (int n = 2; taken(last.TracePath); ++n) last.TracePath = base + '.' + std::to_string(n);
+}
+
 TJobs MakeJobs(const TFlashOptions& o, const TModelTarget& model, TPortMap& map) {
     TJobs jobs;
     std::vector<TDeviceNode> nodes;
@@ -90,6 +103,7 @@ TJobs MakeJobs(const TFlashOptions& o, const TModelTarget& model, TPortMap& map)
             }
         nodes.push_back(node);
         jobs.List.push_back(MakeJob(o, model, *port, o.Ports.size() > 1));
+        KeepTraceApart(jobs.List);
     }
     return jobs;
 }

@@ -12,6 +12,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -134,6 +135,23 @@ TEST(FlashOperator, OneDeviceThroughTwoPathsIsAUsageError) {
     EXPECT_EQ(flash.Wait(10000), 1) << flash.Err();
     EXPECT_NE(flash.Err().find("port " + link + " is the same device as " + pty.Path), std::string::npos)
         << flash.Err();
+}
+
+// Two ports whose names differ only in '/' against '_' make two traces, not one written twice.
+TEST(FlashOperator, PortsWhoseTraceNamesWouldMeetTraceApart) {
+    TTempDir dir;
+    std::filesystem::create_directories(dir.File("a"));
+    TChildProcess flash;
+    std::string error;
+    ASSERT_TRUE(flash.Start({FlashProgram(), "--port", dir.File("a_b"), "--port", dir.File("a/b"), "--model",
+                             "19", "--file", ImageFile(dir), "--yes", "--trace", dir.File("trace")}, error))
+        << error;
+    EXPECT_EQ(flash.Wait(10000), 3) << flash.Err();
+    std::string name = dir.File("a_b").substr(1);
+    std::replace(name.begin(), name.end(), '/', '_');
+    const std::string first = dir.File("trace._" + name);
+    EXPECT_NE(FileText(first).find(dir.File("a_b")), std::string::npos) << FileText(first);
+    EXPECT_NE(FileText(first + ".2").find(dir.File("a/b")), std::string::npos) << FileText(first + ".2");
 }
 
 // Nobody reads the FIFO: opening it for writing would wait for ever.
