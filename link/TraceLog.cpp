@@ -99,6 +99,11 @@ bool TTraceLog::Failed() const {
     return FFailed;
 }
 
+std::string TTraceLog::EndReason() const {
+    std::lock_guard<std::mutex> lock(FMutex);
+    return FEndReason;
+}
+
 // Takes every queued line at once and writes them in one go, outside the lock.
 void TTraceLog::WriteLoop() {
     std::unique_lock<std::mutex> lock(FMutex);
@@ -115,8 +120,10 @@ void TTraceLog::WriteLoop() {
         FWriting = false;
         if (reason != 0) {
             FFailed = true;
+            FEndReason = std::strerror(reason);
             FLines.clear();
-            std::fprintf(stderr, "trace ended: %s: %s\n", PrintableName(FPath).c_str(), std::strerror(reason));
+            if (!FOwnerTells)
+                std::fprintf(stderr, "trace ended: %s: %s\n", PrintableName(FPath).c_str(), FEndReason.c_str());
         }
         FChanged.notify_all();
         if (FFailed) return;

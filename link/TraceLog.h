@@ -18,8 +18,9 @@
 // (State sets it). Line breaks inside a text are written as " / ", so one event stays one line.
 //
 // Lines are queued by the caller and written by a thread of the log's own, so a slow or full
-// disk never holds up the run. When a write fails, the trace ends: one line on standard error
-// says why, and later lines are dropped.
+// disk never holds up the run. When a write fails, the trace ends, later lines are dropped, and
+// EndReason says why; unless the owner tells that itself (TellEndItself), one line on standard
+// error says so at once, from the log's thread.
 //
 // Threading: the line-adding members from one thread at a time (the pump's thread of the run
 // it traces); the writing happens on the log's own thread.
@@ -62,6 +63,12 @@ public:
     // Waits until every queued line is on its way to the disk (or dropped after a failure).
     void Flush();
     bool Failed() const;
+    // The system's reason the trace ended; empty while it goes on.
+    std::string EndReason() const;
+    // For an owner that redraws lines on standard error, where a line from another thread
+    // would cut into its own: the log then writes nothing there, and the owner reads
+    // EndReason. Before Open.
+    void TellEndItself() { FOwnerTells = true; }
 
 private:
     void Queue(std::string line);
@@ -80,6 +87,8 @@ private:
     std::deque<std::string> FLines;
     bool FWriting = false;
     bool FFailed = false;
+    std::string FEndReason;
+    bool FOwnerTells = false;
     bool FStop = false;
     std::thread FWriter;
 };

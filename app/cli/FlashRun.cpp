@@ -48,6 +48,7 @@ public:
 
 private:
     bool OpenTrace();
+    void EndTrace();
     void Choose();
     void Interrupt();
     void Decide(const TUpdateDecision& decision);
@@ -92,10 +93,18 @@ bool TFlashRun::OpenTrace() {
     if (FJob.TracePath.empty()) return true;
     const std::string path = FJob.Port.Path;
     FTrace = std::make_unique<TProtocolTrace>(FPump, FPortCOM, [path] { return path; });
+    // The screen redraws status lines on standard error: the trace's end comes as a run line.
+    FTrace->TellEndItself();
     std::string error;
     if (FTrace->Open(FJob.TracePath, error)) return true;
     FListener.RunLine(FIndex, "error: trace " + FJob.TracePath + ": " + error);
     return false;
+}
+
+void TFlashRun::EndTrace() {
+    FTrace->Flush();
+    if (const std::string reason = FTrace->EndReason(); !reason.empty())
+        FListener.RunLine(FIndex, "error: trace ended: " + FJob.TracePath + ": " + reason);
 }
 
 // The rate only where the model offers a choice; a refused file has shown its box.
@@ -136,7 +145,7 @@ TFlashResult TFlashRun::Execute() {
     FSubscription.Reset();
     FEngine.reset();
     FResult.Seconds = SecondsSince(FStart);
-    if (FTrace) FTrace->Flush();
+    if (FTrace) EndTrace();
     return FResult;
 }
 

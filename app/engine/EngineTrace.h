@@ -46,6 +46,9 @@ public:
     void Attach(TUpdateEngine& engine);
     // Waits until what was traced is written (or the trace has ended).
     void Flush() { FLog.Flush(); }
+    // See TTraceLog: the owner reads EndReason after Flush and tells the operator itself.
+    void TellEndItself() { FLog.TellEndItself(); }
+    std::string EndReason() const { return FLog.EndReason(); }
 
 private:
     TTraceLog FLog;

@@ -154,6 +154,29 @@ TEST(FlashOperator, PortsWhoseTraceNamesWouldMeetTraceApart) {
     EXPECT_NE(FileText(first + ".2").find(dir.File("a/b")), std::string::npos) << FileText(first + ".2");
 }
 
+// A trace that cannot be written on (here: past the file size the shell allows) ends; the run
+// goes on, and its end is told as one of the run's own lines, not from the trace's thread into
+// whatever line the screen is drawing.
+TEST(FlashOperator, ATraceThatEndsIsToldAsOneOfTheRunsLines) {
+    TTempDir dir;
+    const std::string trace = dir.File("trace");
+    TDevsimProcess sim;
+    std::string error;
+    ASSERT_TRUE(sim.Start(DevsimProgram(), {"--adapter", "Varkon+", "--family", "40", "--timeout", "60"}, error))
+        << error;
+    const std::string script = "trap '' XFSZ; ulimit -f 1; exec '" + FlashProgram() + "' --port '" +
+                               sim.SlavePath() + "' --model 19 --file '" + ImageFile(dir) + "' --yes --trace '" +
+                               trace + "'";
+    TChildProcess flash;
+    ASSERT_TRUE(flash.Start({"/bin/sh", "-c", script}, error)) << error;
+    EXPECT_EQ(flash.Wait(30000), 0) << flash.Err();
+    const std::string told = "error: trace ended: " + trace + ": ";
+    const std::vector<std::string> lines = Lines(flash.Err());
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.starts_with(told); }), 1)
+        << flash.Err();
+    EXPECT_EQ(("\n" + flash.Err()).find("\ntrace ended"), std::string::npos) << flash.Err();
+}
+
 // Nobody reads the FIFO: opening it for writing would wait for ever.
 TEST(FlashOperator, ATraceIntoAFifoIsRefusedAtOnce) {
     TTempDir dir;
