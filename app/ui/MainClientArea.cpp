@@ -8,7 +8,7 @@
 #include "app/ui/RaisedLabel.h"
 #include "app/ui/TreeImages.h"
 #include "app/ui/UiLook.h"
-#include "skin/KR_BTN.h"
+#include "skin/qt/KR_BTN.h"
 
 #include <QSignalBlocker>
 

@@ -1,7 +1,7 @@
 #include "app/ui/TreeImages.h"
 
 #include "app/draw/TreePictures.h"
-#include "skin/KR_GDI.h"
+#include "skin/qt/KR_GDI.h"
 
 #include <QPainter>
 

@@ -1,6 +1,6 @@
 #include "app/ui/UiPaint.h"
 
-#include "skin/KR_GDI.h"
+#include "skin/qt/KR_GDI.h"
 
 #include <QPainter>
 #include <QWidget>
