@@ -23,7 +23,7 @@
 #include "platform/KvVersion.h"
 #include "platform/MessageBoxHook.h"
 #include "platform/qt/QtPump.h"
-#include "skin/KR_TYPE.h"
+#include "skin/qt/KR_TYPE.h"
 
 #include <QApplication>
 #include <QSessionManager>

@@ -11,7 +11,7 @@
 #include "app/ui/MainFormUnit.h"
 #include "platform/IniFile.h"
 #include "platform/VirtualPump.h"
-#include "skin/KR_TYPE.h"
+#include "skin/qt/KR_TYPE.h"
 #include "tools/devsim/sim/SimPort.h"
 
 #include <QApplication>

@@ -1,10 +1,10 @@
 // Prints what one full repaint of a main-window-sized skinned form costs: 383 x 541, points
 // caption, close and minimize caption buttons and three push buttons, rendered offscreen into an
 // image as the window system would have it painted (background, frame, caption, children).
-#include "skin/KRForms.h"
-#include "skin/KR_BTN.h"
-#include "skin/KR_SBTN.h"
-#include "skin/KR_TYPE.h"
+#include "skin/qt/KRForms.h"
+#include "skin/qt/KR_BTN.h"
+#include "skin/qt/KR_SBTN.h"
+#include "skin/qt/KR_TYPE.h"
 
 #include <QApplication>
 #include <QImage>

@@ -1,7 +1,7 @@
 // Prints what one paint of the skin kit's pieces costs: the push button in both looks and the
 // form's texture tile, which are all rebuilt on every paint.
-#include "skin/KR_BTN_Paint.h"
-#include "skin/KR_TEXTURE.h"
+#include "skin/qt/KR_BTN_Paint.h"
+#include "skin/qt/KR_TEXTURE.h"
 
 #include <QApplication>
 

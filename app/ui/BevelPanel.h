@@ -1,5 +1,6 @@
 #pragma once
-// TBevelPanel: a plain panel with a lowered outer and a raised inner bevel, one pixel each.
+// TBevelPanel: a plain panel with a lowered outer and a raised inner bevel, one pixel each
+// (app/draw/BevelPicture.h).
 // Threading: UI thread only.
 
 #include <QWidget>
@@ -13,8 +14,5 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
 };
-
-// Draws a one-pixel 3-D edge inside r: raised = light top-left, dark bottom-right.
-void DrawBevel(class QPainter& painter, const QRect& r, const QPalette& palette, bool raised);
 
 }  // namespace kv

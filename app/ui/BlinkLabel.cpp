@@ -1,5 +1,7 @@
 #include "app/ui/BlinkLabel.h"
 
+#include "app/ui/UiPaint.h"
+
 #include <QPainter>
 
 namespace kv {
@@ -28,10 +30,9 @@ void TBlinkLabel::SetTextColor(const QColor& color) {
 }
 
 void TBlinkLabel::paintEvent(QPaintEvent*) {
-    if (!FTextShown) return;
     QPainter painter(this);
-    painter.setPen(FColor);
-    painter.drawText(rect(), Qt::AlignCenter, FText);
+    DrawUiText(painter, BlinkLabelText(width(), height(), FText.toStdString(), ToTColor(FColor),
+                                       FTextShown));
 }
 
 // The blink starts with the text shown each time the label appears, and costs nothing while

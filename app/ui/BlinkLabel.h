@@ -1,7 +1,10 @@
 #pragma once
 // TBlinkLabel: a fixed-size label whose centred text blinks (shown and hidden by turns) while the
-// label is visible. The text colour is set from outside (the engine's decision colour).
+// label is visible (app/draw/LabelTexts.h). The text colour is set from outside (the engine's
+// decision colour).
 // Threading: UI thread only.
+
+#include "app/draw/LabelTexts.h"
 
 #include <QTimer>
 #include <QWidget>
@@ -10,7 +13,7 @@ namespace kv {
 
 class TBlinkLabel : public QWidget {
 public:
-    static constexpr int BlinkMs = 500;
+    static constexpr int BlinkMs = BlinkPeriodMs;
 
     TBlinkLabel(QWidget* parent, const QString& name, const QRect& place);
 

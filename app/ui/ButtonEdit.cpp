@@ -8,7 +8,7 @@ TButtonEdit::TButtonEdit(QWidget* parent, const QString& name, const QRect& plac
     setGeometry(place);
     setReadOnly(true);
     FButton.setObjectName(name + QStringLiteral("Button"));
-    FButton.setText(QStringLiteral("..."));
+    FButton.setText(QString::fromLatin1(FileEditButtonText));
     FButton.setCursor(Qt::ArrowCursor);
     setTextMargins(0, 0, ButtonWidth, 0);
     QObject::connect(&FButton, &QToolButton::clicked, this, [this] {
@@ -18,7 +18,8 @@ TButtonEdit::TButtonEdit(QWidget* parent, const QString& name, const QRect& plac
 
 void TButtonEdit::resizeEvent(QResizeEvent* event) {
     QLineEdit::resizeEvent(event);
-    FButton.setGeometry(width() - ButtonWidth - 2, 2, ButtonWidth, height() - 4);
+    const TRect place = FileEditButtonPlace(width(), height());
+    FButton.setGeometry(place.Left, place.Top, place.Width(), place.Height());
 }
 
 }  // namespace kv

@@ -3,11 +3,12 @@
 #include "app/ui/BevelPanel.h"
 #include "app/ui/BlinkLabel.h"
 #include "app/ui/ButtonEdit.h"
+#include "app/ui/NoticeLabel.h"
 #include "app/ui/PercentBar.h"
 #include "app/ui/RaisedLabel.h"
 #include "app/ui/TreeImages.h"
 #include "app/ui/UiLook.h"
-#include "skin/KR_BTN.h"
+#include "skin/qt/KR_BTN.h"
 
 #include <QSignalBlocker>
 
@@ -44,13 +45,6 @@ QWidget* MakeTree(QWidget* parent, const TControlLayout& c) {
     return tree;
 }
 
-QWidget* MakeNotice(QWidget* parent, const TControlLayout& c) {
-    auto* notice = new QLabel(Q(c.Text), parent);
-    notice->setGeometry(Place(c));
-    notice->setAlignment(Qt::AlignCenter);
-    return notice;
-}
-
 // The window's push buttons share one look whatever the kit's defaults: the grey scheme on the
 // button face, caption centred without an effect, momentary, no glyph.
 QWidget* MakeButton(QWidget* parent, const TControlLayout& c) {
@@ -75,7 +69,7 @@ QWidget* MakeControl(QWidget* parent, const TControlLayout& c) {
         case lkCombo: return MakeCombo(parent, c);
         case lkTree: return MakeTree(parent, c);
         case lkFileEdit: return new TButtonEdit(parent, name, Place(c));
-        case lkNotice: return MakeNotice(parent, c);
+        case lkNotice: return new TNoticeLabel(parent, Q(c.Text), Place(c));
         case lkProgress: return new TPercentBar(parent, name, Place(c));
         case lkBlink: return new TBlinkLabel(parent, name, Place(c));
         case lkButton: return MakeButton(parent, c);

@@ -7,7 +7,7 @@
 #include "app/ui/UiLook.h"
 #include "app/ui/WindowPlace.h"
 #include "platform/KvVersion.h"
-#include "skin/KR_SBTN.h"
+#include "skin/qt/KR_SBTN.h"
 
 #include <QCloseEvent>
 #include <QDragEnterEvent>

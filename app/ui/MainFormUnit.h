@@ -23,7 +23,7 @@
 #include "app/engine/FormLife.h"
 #include "app/engine/MainControls.h"
 #include "app/engine/UpdateEngine.h"
-#include "skin/KRForms.h"
+#include "skin/qt/KRForms.h"
 
 class QMimeData;
 class QScreen;

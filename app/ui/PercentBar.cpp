@@ -1,7 +1,8 @@
 #include "app/ui/PercentBar.h"
 
-#include "app/ui/BevelPanel.h"
+#include "app/draw/PercentBarPicture.h"
 #include "app/ui/UiLook.h"
+#include "app/ui/UiPaint.h"
 
 #include <QPainter>
 
@@ -21,25 +22,20 @@ void TPercentBar::SetRange(uint32_t maximum, uint32_t position) {
     if (Percent() != was) update();
 }
 
-int TPercentBar::Percent() const {
-    if (FMaximum == 0) return 0;
-    if (FPosition >= FMaximum) return 100;
-    return static_cast<int>(uint64_t{FPosition} * 100 / FMaximum);
-}
+int TPercentBar::Percent() const { return PercentDone(FMaximum, FPosition); }
 
 void TPercentBar::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
     const QPalette colors = NormalPalette(*this);
-    DrawBevel(painter, rect(), colors, false);
-    const QRect inside = rect().adjusted(1, 1, -1, -1);
-    const int done = inside.width() * Percent() / 100;
-    if (done > 0) {
-        const QRect bar(inside.left(), inside.top(), done, inside.height());
-        painter.fillRect(bar, Qt::red);
-        DrawBevel(painter, bar, colors, true);
-    }
-    painter.setPen(colors.color(QPalette::WindowText));
-    painter.drawText(inside, Qt::AlignCenter, QStringLiteral("%1%").arg(Percent()));
+    const TPercentBarLook look{.Width = width(),
+                               .Height = height(),
+                               .Percent = Percent(),
+                               .Bevel = BevelColors(colors),
+                               .Face = ToTColor(colors.color(QPalette::Window)),
+                               .Bar = clRed,
+                               .Text = ToTColor(colors.color(QPalette::WindowText))};
+    BlitPicture(*this, PaintPercentBar(look));
+    QPainter painter(this);
+    DrawUiText(painter, PercentBarText(look));
 }
 
 }  // namespace kv

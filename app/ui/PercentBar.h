@@ -1,6 +1,6 @@
 #pragma once
 // TPercentBar: the progress bar of the window: a lowered bevel, a red raised bar for the share
-// done, and that share in percent as centred text.
+// done, and that share in percent as centred text (app/draw/PercentBarPicture.h).
 // Threading: UI thread only.
 
 #include <QWidget>

@@ -1,6 +1,8 @@
 #include "app/ui/RaisedLabel.h"
 
+#include "app/draw/LabelTexts.h"
 #include "app/ui/UiLook.h"
+#include "app/ui/UiPaint.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -13,7 +15,7 @@ TRaisedLabel::TRaisedLabel(QWidget* parent, const QString& name, const QString& 
     setObjectName(name);
     move(left, top);
     // Placed by its left edge at design time, whatever its alignment.
-    if (FAlignment & Qt::AlignRight) FAnchorX = left + TextSize().width();
+    if (FAlignment & Qt::AlignRight) FAnchorX = left + TextPlace(left).width();
     FitToText();
 }
 
@@ -24,26 +26,23 @@ void TRaisedLabel::SetText(const QString& text) {
     update();
 }
 
-// One pixel more each way for the raised copy.
-QSize TRaisedLabel::TextSize() const {
+QRect TRaisedLabel::TextPlace(int anchorX) const {
     const QFontMetrics metrics(font());
-    return {metrics.horizontalAdvance(FText) + 1, metrics.height() + 1};
+    const TRect place = RaisedLabelPlace(anchorX, y(), metrics.horizontalAdvance(FText),
+                                         metrics.height(), bool(FAlignment & Qt::AlignRight));
+    return QRect(place.Left, place.Top, place.Width(), place.Height());
 }
 
-void TRaisedLabel::FitToText() {
-    const QSize size = TextSize();
-    const int left = (FAlignment & Qt::AlignRight) ? FAnchorX - size.width() : FAnchorX;
-    setGeometry(left, y(), size.width(), size.height());
-}
+void TRaisedLabel::FitToText() { setGeometry(TextPlace(FAnchorX)); }
 
 void TRaisedLabel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    const QRect text = rect().adjusted(0, 0, -1, -1);
     const QPalette colors = NormalPalette(*this);
-    painter.setPen(colors.color(QPalette::Light));
-    painter.drawText(text.translated(1, 1), Qt::AlignLeft | Qt::AlignTop, FText);
-    painter.setPen(colors.color(QPalette::WindowText));
-    painter.drawText(text, Qt::AlignLeft | Qt::AlignTop, FText);
+    for (const TTextDraw& text :
+         RaisedLabelTexts(width(), height(), FText.toStdString(),
+                          ToTColor(colors.color(QPalette::Light)),
+                          ToTColor(colors.color(QPalette::WindowText))))
+        DrawUiText(painter, text);
 }
 
 void TRaisedLabel::mouseReleaseEvent(QMouseEvent* event) {

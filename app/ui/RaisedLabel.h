@@ -1,6 +1,6 @@
 #pragma once
 // TRaisedLabel: the window's label, text drawn with a raised effect (a light copy one pixel down
-// and right under the text). It sizes itself to its text like an auto-sized label: left-aligned
+// and right under the text; app/draw/LabelTexts.h). It sizes itself to its text like an auto-sized label: left-aligned
 // labels keep their left edge, right-aligned ones their right edge. OnClick runs on a left click.
 // Threading: UI thread only.
 
@@ -25,7 +25,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    QSize TextSize() const;
+    // The label's place for its text, anchored as its alignment says.
+    QRect TextPlace(int anchorX) const;
     void FitToText();
 
     QString FText;

@@ -1,58 +1,22 @@
 #include "app/ui/TreeImages.h"
 
+#include "app/draw/TreePictures.h"
+#include "skin/qt/KR_GDI.h"
+
 #include <QPainter>
 
 namespace kv {
-namespace {
 
-constexpr int Side = 16;
-
-void DrawFolder(QPainter& p, bool open) {
-    p.setPen(QColor(128, 96, 0));
-    p.setBrush(QColor(240, 200, 80));
-    p.drawRect(1, 4, 13, 10);
-    p.drawRect(1, 2, 5, 2);
-    if (open) {
-        p.setBrush(QColor(255, 230, 140));
-        p.drawPolygon(QPolygon({{3, 7}, {15, 7}, {13, 14}, {1, 14}}));
-    }
-}
-
-void DrawDevice(QPainter& p, bool selected) {
-    p.setPen(QColor(40, 40, 40));
-    p.setBrush(selected ? QColor(90, 150, 230) : QColor(190, 190, 190));
-    p.drawRect(2, 3, 11, 10);
-    p.setBrush(selected ? QColor(255, 255, 120) : QColor(60, 160, 60));
-    p.drawRect(4, 5, 3, 2);
-    p.setPen(QColor(40, 40, 40));
-    p.drawLine(4, 10, 10, 10);
-}
-
-void DrawConsole(QPainter& p) {
-    p.setPen(QColor(30, 30, 60));
-    p.setBrush(QColor(70, 110, 170));
-    p.drawRect(1, 2, 13, 9);
-    p.setBrush(QColor(200, 230, 255));
-    p.drawRect(3, 4, 9, 5);
-    p.setBrush(QColor(120, 120, 120));
-    p.drawRect(4, 12, 7, 2);
-}
-
-}  // namespace
-
+// The picture's transparent colour becomes the pixmap's transparency.
 QPixmap TreeImage(int index) {
-    QPixmap pixmap(Side, Side);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    switch (index) {
-        case 0: DrawConsole(p); break;
-        case 17: DrawFolder(p, false); break;
-        case 18: DrawFolder(p, true); break;
-        case 21: DrawDevice(p, false); break;
-        case 22: DrawDevice(p, true); break;
-        default: break;
+    QImage image = ToQImage(PaintTreeImage(index), QImage::Format_ARGB32);
+    const QRgb clear = ToQRgb(TreeImageTransparent);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (line[x] == clear) line[x] = qRgba(0, 0, 0, 0);
     }
-    return pixmap;
+    return QPixmap::fromImage(image);
 }
 
 QIcon TreeNodeIcon(int image, int selectedImage) {

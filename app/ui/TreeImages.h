@@ -1,5 +1,6 @@
 #pragma once
-// The node pictures of the device tree and the program's icon, drawn here in code.
+// The node pictures of the device tree (app/draw/TreePictures.h) as Qt pixmaps, and the
+// program's icon, drawn here in code.
 //
 // Image numbers are the catalogue's: 0 the central-station category, 17 / 18 a category closed /
 // selected, 21 / 22 a model / a selected model. Any other number gives an empty picture.

@@ -1,6 +1,6 @@
 // Caption art and menu glyphs, checked pixel by pixel on small images.
-#include "skin/KRFormC.h"
-#include "skin/KR_GDI.h"
+#include "skin/qt/KRFormC.h"
+#include "skin/qt/KR_GDI.h"
 
 #include <QApplication>
 #include <QImage>

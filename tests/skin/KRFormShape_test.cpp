@@ -1,6 +1,6 @@
 // The window's rounded shape kept as row cuts is the polygon the look was designed as, filled the
 // way the system fills a polygon region, for narrow and wide windows alike.
-#include "skin/KRFormShape.h"
+#include "skin/qt/KRFormShape.h"
 #include "skin/draw/KRFormShape.h"
 
 #include <QPolygon>

@@ -1,11 +1,11 @@
 // The skinned form on the offscreen platform: layout of the main window's shape, frame,
 // caption buttons, system menu, activation, minimize events and dragging.
-#include "skin/KRForms.h"
-#include "skin/KRFormC.h"
+#include "skin/qt/KRForms.h"
+#include "skin/qt/KRFormC.h"
 #include "skin/draw/KRFormCArt.h"
-#include "skin/KR_GDI.h"
-#include "skin/KR_SBTN.h"
-#include "skin/KR_TYPE.h"
+#include "skin/qt/KR_GDI.h"
+#include "skin/qt/KR_SBTN.h"
+#include "skin/qt/KR_TYPE.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,5 +1,5 @@
 // The push button's look, checked pixel by pixel on images of the main window's button size.
-#include "skin/KR_BTN_Paint.h"
+#include "skin/qt/KR_BTN_Paint.h"
 
 #include "KR_TestPalette.h"
 

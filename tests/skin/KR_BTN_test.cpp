@@ -1,6 +1,6 @@
 // TKRButton as a widget, offscreen: construction, setters, parent colour, pressing by mouse and
 // keys, toggle groups, focus, and the plain look of a low-colour screen.
-#include "skin/KR_BTN.h"
+#include "skin/qt/KR_BTN.h"
 
 #include "KR_TestPalette.h"
 

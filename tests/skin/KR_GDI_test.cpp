@@ -1,5 +1,5 @@
 // Pixel primitives: rounding, blends, the line rule, the rounded outline, text placement.
-#include "skin/KR_GDI.h"
+#include "skin/qt/KR_GDI.h"
 
 #include "KR_TestPalette.h"
 

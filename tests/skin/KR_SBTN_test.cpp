@@ -1,7 +1,7 @@
 // Caption-button pictures and the button's sizing, states and click.
-#include "skin/KR_GDI.h"
-#include "skin/KR_SBTN.h"
-#include "skin/KR_SBTNC.h"
+#include "skin/qt/KR_GDI.h"
+#include "skin/qt/KR_SBTN.h"
+#include "skin/qt/KR_SBTNC.h"
 
 #include <QApplication>
 #include <QEnterEvent>

@@ -1,8 +1,8 @@
 // Texture tiles: their headers, their character, and how they render over a base colour.
-#include "skin/KR_TEXTURE.h"
+#include "skin/qt/KR_TEXTURE.h"
 
 #include "KR_TestPalette.h"
-#include "skin/KR_GDI.h"
+#include "skin/qt/KR_GDI.h"
 
 #include <gtest/gtest.h>
 

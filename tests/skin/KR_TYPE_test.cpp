@@ -1,5 +1,5 @@
 // The kit's shared vocabulary: system colours follow the palette, the depth threshold.
-#include "skin/KR_TYPE.h"
+#include "skin/qt/KR_TYPE.h"
 
 #include "KR_TestPalette.h"
 

@@ -4,7 +4,7 @@
 // button shadow 0x808080, 3-D light 0xDFDFDF, highlight 0x800000 (all 0x00BBGGRR). The kit reads
 // system colours from that palette through its Qt side, which including KR_TYPE.h brings in.
 
-#include "skin/KR_TYPE.h"
+#include "skin/qt/KR_TYPE.h"
 
 #include <QApplication>
 #include <QPalette>

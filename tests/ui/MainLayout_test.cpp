@@ -4,7 +4,7 @@
 
 #include "app/engine/MainLayout.h"
 #include "app/ui/RaisedLabel.h"
-#include "skin/KR_BTN.h"
+#include "skin/qt/KR_BTN.h"
 
 #include <QLabel>
 

@@ -6,7 +6,7 @@
 #include "tests/app/FormLifeFixture.h"
 
 #include "app/ui/MainFormUnit.h"
-#include "skin/KR_TYPE.h"
+#include "skin/qt/KR_TYPE.h"
 
 #include <memory>
 

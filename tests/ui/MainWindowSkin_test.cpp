@@ -4,8 +4,8 @@
 #include "tests/ui/MainWindowFixture.h"
 
 #include "app/ui/MainClientArea.h"
-#include "skin/KR_BTN.h"
-#include "skin/KR_SBTN.h"
+#include "skin/qt/KR_BTN.h"
+#include "skin/qt/KR_SBTN.h"
 
 #include <QApplication>
 #include <QPaintEvent>

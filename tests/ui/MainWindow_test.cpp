@@ -11,7 +11,7 @@
 #include "app/ui/RaisedLabel.h"
 #include "app/ui/RemoteServer.h"
 #include "app/ui/WindowPlace.h"
-#include "skin/KR_BTN.h"
+#include "skin/qt/KR_BTN.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 // TKRForm input: activation, dragging by the caption, caption-button actions and window
 // commands.
-#include "skin/KRForms.h"
+#include "skin/qt/KRForms.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>

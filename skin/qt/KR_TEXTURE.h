@@ -2,7 +2,7 @@
 // KR_TEXTURE, the Qt side: the texture tile of skin/draw/KR_TEXTURE.h as a 24-bit QImage.
 // Threading: as there.
 
-#include "skin/KR_GDI.h"
+#include "skin/qt/KR_GDI.h"
 #include "skin/draw/KR_TEXTURE.h"
 
 namespace kv {

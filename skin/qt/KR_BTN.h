@@ -22,7 +22,7 @@
 //
 // Threading: GUI thread only.
 
-#include "skin/KR_BTN_Paint.h"
+#include "skin/qt/KR_BTN_Paint.h"
 
 #include <QImage>
 #include <QString>

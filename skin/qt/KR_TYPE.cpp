@@ -1,4 +1,4 @@
-#include "skin/KR_TYPE.h"
+#include "skin/qt/KR_TYPE.h"
 
 #include <QGuiApplication>
 #include <QPalette>

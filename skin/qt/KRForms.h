@@ -28,8 +28,8 @@
 //
 // Threading: GUI thread only.
 
-#include "skin/KR_SBTN.h"
-#include "skin/KR_TYPE.h"
+#include "skin/qt/KR_SBTN.h"
+#include "skin/qt/KR_TYPE.h"
 
 #include <QCursor>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "skin/KR_BTN.h"
+#include "skin/qt/KR_BTN.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -1,9 +1,9 @@
 // TKRForm painting: the kit's picture of the form (background, frame, caption bar), then the
 // icon and the caption text over it. The whole window is composed in one image and copied in
 // one step.
-#include "skin/KRForms.h"
+#include "skin/qt/KRForms.h"
 
-#include "skin/KR_GDI.h"
+#include "skin/qt/KR_GDI.h"
 #include "skin/draw/KRFormC.h"
 #include "skin/draw/KRFormPicture.h"
 

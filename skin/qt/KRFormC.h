@@ -5,7 +5,7 @@
 //
 // Threading: GUI thread (system colours are read there).
 
-#include "skin/KR_GDI.h"
+#include "skin/qt/KR_GDI.h"
 #include "skin/draw/KRFormC.h"
 
 #include <QList>

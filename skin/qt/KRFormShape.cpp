@@ -1,4 +1,4 @@
-#include "skin/KRFormShape.h"
+#include "skin/qt/KRFormShape.h"
 
 #include "skin/draw/KRFormShape.h"
 

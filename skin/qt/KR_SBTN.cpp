@@ -1,4 +1,4 @@
-#include "skin/KR_SBTN.h"
+#include "skin/qt/KR_SBTN.h"
 
 #include <QImage>
 #include <QMouseEvent>

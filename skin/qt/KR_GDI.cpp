@@ -1,4 +1,4 @@
-#include "skin/KR_GDI.h"
+#include "skin/qt/KR_GDI.h"
 
 #include <QFontMetrics>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "skin/KR_TEXTURE.h"
+#include "skin/qt/KR_TEXTURE.h"
 
 namespace kv {
 

@@ -1,4 +1,4 @@
-#include "skin/KR_SBTNC.h"
+#include "skin/qt/KR_SBTNC.h"
 
 namespace kv {
 

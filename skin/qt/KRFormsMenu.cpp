@@ -1,7 +1,7 @@
 // TKRForm's system menu: one popup for all skinned forms, rebuilt each time it opens.
-#include "skin/KRForms.h"
+#include "skin/qt/KRForms.h"
 
-#include "skin/KRFormC.h"
+#include "skin/qt/KRFormC.h"
 
 #include <QAction>
 #include <QIcon>

@@ -16,8 +16,8 @@
 //
 // Threading: GUI thread only.
 
-#include "skin/KR_SBTNC.h"
-#include "skin/KR_TYPE.h"
+#include "skin/qt/KR_SBTNC.h"
+#include "skin/qt/KR_TYPE.h"
 
 #include <QWidget>
 

@@ -9,7 +9,7 @@
 // Threading: GUI thread only (system colours and fonts are read there); the images themselves
 // are plain data.
 
-#include "skin/KR_TYPE.h"
+#include "skin/qt/KR_TYPE.h"
 #include "skin/draw/KR_GDI.h"
 
 #include <QFont>

@@ -1,4 +1,4 @@
-#include "skin/KR_BTN_Paint.h"
+#include "skin/qt/KR_BTN_Paint.h"
 
 namespace kv {
 

@@ -6,7 +6,7 @@
 //
 // Threading: GUI thread only (system colours and fonts).
 
-#include "skin/KR_GDI.h"
+#include "skin/qt/KR_GDI.h"
 #include "skin/draw/KR_BTN_Paint.h"
 
 #include <QFont>

@@ -1,4 +1,4 @@
-#include "skin/KRFormC.h"
+#include "skin/qt/KRFormC.h"
 
 namespace kv {
 

@@ -2,7 +2,7 @@
 // KR_SBTNC, the Qt side: the caption-button pictures of skin/draw/KR_SBTNC.h drawn on a QImage.
 // Threading: as there.
 
-#include "skin/KR_GDI.h"
+#include "skin/qt/KR_GDI.h"
 #include "skin/draw/KR_SBTNC.h"
 
 namespace kv {

@@ -1,7 +1,7 @@
 // TKRForm: construction, properties, caption-button linking and layout, window shape.
-#include "skin/KRForms.h"
+#include "skin/qt/KRForms.h"
 
-#include "skin/KRFormShape.h"
+#include "skin/qt/KRFormShape.h"
 
 #include <QLayout>
 #include <QRegion>
