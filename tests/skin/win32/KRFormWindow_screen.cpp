@@ -1,6 +1,8 @@
 // The skinned form and push button on a real Win32 desktop (wine on a virtual X screen): what
 // reaches the screen is read back and compared with the kit's own pictures, and the caption and
-// push buttons are driven with posted mouse and key messages.
+// push buttons are driven with posted mouse and key messages. With KV_SCREEN_DPI set (the
+// desktop's dots per inch, as the runner sets them) the process is DPI aware and everything is
+// expected whole-number times bigger.
 #include "skin/draw/KRFormPicture.h"
 #include "skin/draw/KRFormShape.h"
 #include "skin/draw/KR_BTN_Paint.h"
@@ -12,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <sstream>
 
@@ -19,7 +22,27 @@ namespace kv {
 namespace {
 
 constexpr int kWidth = 383, kHeight = 541;
-constexpr RECT kButtonPlace{105, 429, 180, 454};  // 75 x 25 on the inner area
+constexpr RECT kButtonPlace{105, 429, 180, 454};  // 75 x 25 on the inner area, at 100 %
+
+int ExpectedScale() {
+    const char* dpi = std::getenv("KV_SCREEN_DPI");
+    return dpi ? std::max(1, std::atoi(dpi) / 96) : 1;
+}
+
+// Before any window: a scaled desktop shows a process only that says it knows of scaling.
+const bool kDpiAware = ExpectedScale() == 1 || SetProcessDPIAware();
+
+// Every pixel of the picture a scale x scale block.
+TKRBitmap Scaled(const TKRBitmap& picture, int scale) {
+    TKRBitmap big(picture.Width() * scale, picture.Height() * scale);
+    for (int y = 0; y < big.Height(); ++y)
+        for (int x = 0; x < big.Width(); ++x) big.Put(x, y, picture.At(x / scale, y / scale));
+    return big;
+}
+
+RECT Times(RECT r, int scale) {
+    return {r.left * scale, r.top * scale, r.right * scale, r.bottom * scale};
+}
 
 // Lets the windows take and paint every message sent or posted so far.
 void Pump() {
@@ -81,7 +104,7 @@ TKRBitmap ButtonPicture(bool down, bool focused) {
     TButtonFace face = ButtonFace(down, focused);
     TKRBitmap picture = PaintButtonUnderCaption(face, true);
     PaintButtonOverCaption(picture, face, true);
-    return picture;
+    return Scaled(picture, ExpectedScale());
 }
 
 LPARAM At(POINT p) { return MAKELPARAM(p.x, p.y); }
@@ -98,6 +121,8 @@ protected:
         setup.Texture = itNone;
         Form = std::make_unique<TKRFormWindow>(setup);
         ASSERT_TRUE(Form->Create());
+        S = Form->Scale();
+        ASSERT_EQ(S, ExpectedScale());
         Form->OnCloseQuery = [] {
             ++CloseQueries;
             return false;
@@ -106,13 +131,13 @@ protected:
         Desktop = Grab(Place);
 
         const POINT inner = Form->InnerOrigin();
-        RECT place = kButtonPlace;
+        RECT place = Times(kButtonPlace, S);
         OffsetRect(&place, inner.x, inner.y);
         for (int i = 0; i < 2; ++i) {
             Buttons[i] = std::make_unique<TKRButtonWindow>();
             ASSERT_TRUE(Buttons[i]->Create(Form->Handle(), 100 + i, place, ""));
             Buttons[i]->OnClick = [i] { ++Clicks[i]; };
-            OffsetRect(&place, 0, 40);
+            OffsetRect(&place, 0, 40 * S);
         }
         // Another window to take the activation from the form; it lies clear of the form.
         Other = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 40, 40, nullptr,
@@ -165,6 +190,7 @@ protected:
     static inline std::unique_ptr<TKRButtonWindow> Buttons[2];
     static inline HWND Other = nullptr;
     static inline RECT Place{};
+    static inline int S = 1;
     static inline TKRBitmap Desktop;
     static inline int CloseQueries = 0;
     static inline int Clicks[2] = {0, 0};
@@ -184,18 +210,19 @@ TEST_F(TFormOnScreen, ShowsTheKitPictureInsideItsShapeActiveAndInactive) {
         look.Active = active;
         look.KindCaption = kcPoints;
         look.VisibleButtons = 2;
-        TKRBitmap expected = PaintFormPicture(look);
+        TKRBitmap picture = PaintFormPicture(look);
         const TSysBtnState state = active ? sbsNormal : sbsDisabled;
-        Blit(expected, 331, 5, GlyphPicture(state, dMinimize));
-        Blit(expected, 354, 5, GlyphPicture(state, dClose));
-        for (int y = 0; y < kHeight; ++y)
-            for (int x = 0; x < kWidth; ++x)
-                if (!InRoundedWindow(kWidth, kHeight, x, y)) expected.Put(x, y, Desktop.At(x, y));
+        Blit(picture, 331, 5, GlyphPicture(state, dMinimize));
+        Blit(picture, 354, 5, GlyphPicture(state, dClose));
+        TKRBitmap expected = Scaled(picture, S);
+        for (int y = 0; y < expected.Height(); ++y)
+            for (int x = 0; x < expected.Width(); ++x)
+                if (!InRoundedWindow(kWidth, kHeight, x / S, y / S)) expected.Put(x, y, Desktop.At(x, y));
         const RECT buttons[2] = {ButtonInForm(0), ButtonInForm(1)};
         auto onButton = [&](int x, int y) {
             return PtInRect(&buttons[0], {x, y}) || PtInRect(&buttons[1], {x, y});
         };
-        EXPECT_EQ(Differences(Shown(), expected, {0, 0, kWidth, kHeight}, onButton), "");
+        EXPECT_EQ(Differences(Shown(), expected, Times({0, 0, kWidth, kHeight}, S), onButton), "");
     }
 }
 
@@ -203,18 +230,35 @@ TEST_F(TFormOnScreen, DrawsTheCaptionTextOverTheBand) {
     const TKRBitmap without = Shown();
     Form->SetCaption("Калвера");
     Pump();
-    EXPECT_NE(Differences(Shown(), without, {24, 5, 150, 24}), "");
+    EXPECT_NE(Differences(Shown(), without, Times({24, 5, 150, 24}, S)), "");
     Form->SetCaption("");
     Pump();
 }
 
+// The system moves the window by what answers HTCAPTION: the caption, not its buttons.
+TEST_F(TFormOnScreen, CaptionOutsideItsButtonsIsTheSystemsMoveHandle) {
+    struct TCase {
+        const char* Name;
+        POINT At;  // at 100 %, in the window
+        LRESULT Hit;
+    };
+    for (const TCase& c : {TCase{.Name = "caption", .At = {150, 14}, .Hit = HTCAPTION},
+                           TCase{.Name = "close button", .At = {364, 15}, .Hit = HTCLIENT},
+                           TCase{.Name = "minimize button", .At = {341, 15}, .Hit = HTCLIENT},
+                           TCase{.Name = "inner area", .At = {150, 200}, .Hit = HTCLIENT}}) {
+        SCOPED_TRACE(c.Name);
+        const LPARAM at = MAKELPARAM(Place.left + c.At.x * S, Place.top + c.At.y * S);
+        EXPECT_EQ(SendMessageW(Form->Handle(), WM_NCHITTEST, 0, at), c.Hit);
+    }
+}
+
 TEST_F(TFormOnScreen, CaptionButtonActsOnlyOnAReleaseOverIt) {
     const RECT close = Form->ButtonRect(dClose);
-    ASSERT_EQ(close.left, 354);
-    ASSERT_EQ(close.top, 5);
+    ASSERT_EQ(close.left, 354 * S);
+    ASSERT_EQ(close.top, 5 * S);
     const POINT on = Centre(close);
-    const POINT off{on.x - 60, on.y};
-    const POINT below{on.x, 200};
+    const POINT off{on.x - 60 * S, on.y};
+    const POINT below{on.x, 200 * S};
     struct TStep {
         UINT Message;
         POINT Where;
@@ -250,7 +294,7 @@ TEST_F(TFormOnScreen, CaptionButtonActsOnlyOnAReleaseOverIt) {
     Pump();
     EXPECT_EQ(Differences(Grab({Place.left + close.left, Place.top + close.top, Place.left + close.right,
                                 Place.top + close.bottom}),
-                          GlyphPicture(sbsPressed, dClose), {0, 0, 21, 21}),
+                          Scaled(GlyphPicture(sbsPressed, dClose), S), Times({0, 0, 21, 21}, S)),
               "");
     Post(Form->Handle(), WM_LBUTTONUP, 0, off);
     Pump();
@@ -260,12 +304,12 @@ TEST_F(TFormOnScreen, CaptionButtonActsOnlyOnAReleaseOverIt) {
 
 TEST_F(TFormOnScreen, PushButtonShowsTheKitFaceAndClicksOnAReleaseOverIt) {
     const HWND button = Buttons[0]->Handle();
-    EXPECT_EQ(Differences(ButtonShown(0), ButtonPicture(false, false), {0, 0, 75, 25}), "");
+    EXPECT_EQ(Differences(ButtonShown(0), ButtonPicture(false, false), Times({0, 0, 75, 25}, S)), "");
 
     Post(button, WM_LBUTTONDOWN, MK_LBUTTON, {10, 10});
     Pump();
     EXPECT_TRUE(Buttons[0]->Down());
-    EXPECT_EQ(Differences(ButtonShown(0), ButtonPicture(true, false), {0, 0, 75, 25}), "");
+    EXPECT_EQ(Differences(ButtonShown(0), ButtonPicture(true, false), Times({0, 0, 75, 25}, S)), "");
     Post(button, WM_LBUTTONUP, 0, {10, 100});
     Pump();
     EXPECT_FALSE(Buttons[0]->Down());
@@ -282,7 +326,7 @@ TEST_F(TFormOnScreen, PushButtonTakesTabAndSpace) {
     SetFocus(Buttons[0]->Handle());
     Pump();
     EXPECT_TRUE(Buttons[0]->Focused());
-    EXPECT_EQ(Differences(ButtonShown(0), ButtonPicture(false, true), {0, 0, 75, 25}), "");
+    EXPECT_EQ(Differences(ButtonShown(0), ButtonPicture(false, true), Times({0, 0, 75, 25}, S)), "");
 
     MSG tab{Buttons[0]->Handle(), WM_KEYDOWN, VK_TAB, 0, 0, {}};
     EXPECT_TRUE(IsDialogMessageW(Form->Handle(), &tab));
