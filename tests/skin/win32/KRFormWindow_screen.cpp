@@ -116,8 +116,11 @@ class TMenuWatchingForm : public TKRFormWindow {
 public:
     using TKRFormWindow::TKRFormWindow;
     std::vector<std::string> MenuItems;  // text, or "-", with " (disabled)" where so
+    int ScaleChanges = 0;
 
 protected:
+    void ScaleChanged() override { ++ScaleChanges; }
+
     bool HandleMessage(UINT message, WPARAM wParam, LPARAM, LRESULT&) override {
         if (message != WM_INITMENUPOPUP) return false;
         const auto menu = reinterpret_cast<HMENU>(wParam);
@@ -397,6 +400,34 @@ TEST_F(TFormOnScreen, IconOpensTheSystemMenu) {
         KillTimer(nullptr, timer);
         EXPECT_EQ(Form->MenuItems, (std::vector<std::string>{"&Восстановить (disabled)", "&Свернуть", "-",
                                                              "&Закрыть   ALt + F4"}));
+    }
+}
+
+// Moved to a monitor of another scale, the form takes that scale whole, and back.
+TEST_F(TFormOnScreen, FollowsTheMonitorsScale) {
+    for (const int scale : {S + 1, S}) {
+        SCOPED_TRACE(scale);
+        RECT suggested{Place.left, Place.top, Place.left + kWidth * scale, Place.top + kHeight * scale};
+        const int changes = Form->ScaleChanges;
+        const WORD dpi = static_cast<WORD>(96 * scale + 20);  // a fraction more is still `scale`
+        SendMessageW(Form->Handle(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+        Pump();
+        EXPECT_EQ(Form->Scale(), scale);
+        EXPECT_EQ(Form->ScaleChanges, changes + 1);
+        RECT now;
+        GetWindowRect(Form->Handle(), &now);
+        EXPECT_EQ(now.right - now.left, kWidth * scale);
+        EXPECT_EQ(now.bottom - now.top, kHeight * scale);
+        EXPECT_EQ(Form->InnerOrigin().x, 5 * scale);
+        EXPECT_EQ(Form->InnerOrigin().y, 29 * scale);
+        EXPECT_EQ(Form->ButtonRect(dClose).left, 354 * scale);
+        // The region follows: the corner's first cut pixel of the top row lies outside.
+        HRGN region = CreateRectRgn(0, 0, 0, 0);
+        ASSERT_NE(GetWindowRgn(Form->Handle(), region), ERROR);
+        EXPECT_FALSE(PtInRegion(region, 5 * scale - 1, 0));
+        EXPECT_TRUE(PtInRegion(region, 5 * scale, 0));
+        EXPECT_TRUE(PtInRegion(region, kWidth * scale - 1, kHeight * scale - 1));
+        DeleteObject(region);
     }
 }
 
