@@ -61,6 +61,8 @@ struct TFormSetup {
 class TKRFormWindow {
 public:
     explicit TKRFormWindow(TFormSetup setup);
+    // Destroys the window, if it still exists, without asking OnCloseQuery and without passing
+    // its last messages to HandleMessage (the derived part is gone by then).
     virtual ~TKRFormWindow();
     TKRFormWindow(const TKRFormWindow&) = delete;
     TKRFormWindow& operator=(const TKRFormWindow&) = delete;

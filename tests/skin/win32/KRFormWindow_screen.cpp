@@ -431,5 +431,22 @@ TEST_F(TFormOnScreen, FollowsTheMonitorsScale) {
     }
 }
 
+// The minimize button's command is the system's: the window is minimized and the form hears
+// of it; the system menu's Restore brings it back.
+TEST_F(TFormOnScreen, MinimizeButtonMinimizesTheWindow) {
+    int minimized = 0;
+    Form->OnMinimize = [&minimized] { ++minimized; };
+    const POINT on = Centre(Form->ButtonRect(dMinimize));
+    Post(Form->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, on);
+    Post(Form->Handle(), WM_LBUTTONUP, 0, on);
+    Pump();
+    EXPECT_TRUE(IsIconic(Form->Handle()));
+    EXPECT_EQ(minimized, 1);
+    Form->OnMinimize = nullptr;
+    ShowWindow(Form->Handle(), SW_RESTORE);
+    Pump();
+    EXPECT_FALSE(IsIconic(Form->Handle()));
+}
+
 }  // namespace
 }  // namespace kv
