@@ -448,5 +448,44 @@ TEST_F(TFormOnScreen, MinimizeButtonMinimizesTheWindow) {
     EXPECT_FALSE(IsIconic(Form->Handle()));
 }
 
+// On a screen of fewer than 16 bits the form is plain: the plain caption and frame, 19 x 19
+// buttons, a rectangular window.
+TEST_F(TFormOnScreen, PlainOnALowColourScreen) {
+    const int depth = ScreenColorDepth();
+    SetScreenColorDepthForTest(8);
+    TFormSetup setup;
+    setup.ClassName = L"TKRFormTest";
+    setup.Width = kWidth;
+    setup.Height = kHeight;
+    setup.KindCaption = kcPoints;
+    setup.Texture = itSand;
+    TKRFormWindow plain(setup);
+    ASSERT_TRUE(plain.Create());
+    ShowWindow(plain.Handle(), SW_SHOW);
+    Activate(plain.Handle());
+    EXPECT_FALSE(plain.RichLook());
+    EXPECT_EQ(plain.ButtonRect(dClose).left, 359 * S);
+    EXPECT_EQ(plain.ButtonRect(dMinimize).left, 339 * S);
+
+    TFormLook look;
+    look.Width = kWidth;
+    look.Height = kHeight;
+    look.Color = clBtnFace;
+    look.HighColor = false;
+    look.Rich = false;
+    look.KindCaption = kcNone;
+    look.VisibleButtons = 2;
+    TKRBitmap picture = PaintFormPicture(look);
+    for (const auto& [role, left] : {std::pair{dMinimize, 339}, std::pair{dClose, 359}}) {
+        TKRBitmap glyph(19, 19);
+        PaintSysGlyph(glyph, ctNone, sbsNormal, role);
+        Blit(picture, left, 5, glyph);
+    }
+    RECT place;
+    GetWindowRect(plain.Handle(), &place);
+    EXPECT_EQ(Differences(Grab(place), Scaled(picture, S), Times({0, 0, kWidth, kHeight}, S)), "");
+    SetScreenColorDepthForTest(depth);
+}
+
 }  // namespace
 }  // namespace kv
