@@ -19,6 +19,7 @@
 #include "platform/MessageBoxHook.h"
 #include "platform/win32/WaitPump.h"
 #include "platform/win32/WideText.h"
+#include "skin/win32/KRSystem.h"
 
 #include <windows.h>
 #include <commctrl.h>
@@ -128,6 +129,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
     const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX),
                                         ICC_STANDARD_CLASSES | ICC_TREEVIEW_CLASSES | ICC_BAR_CLASSES};
     InitCommonControlsEx(&controls);
+    UseWin32SysColors();
     const std::vector<std::string> args = Arguments();
     std::string trace;
     for (size_t i = 0; i < args.size(); ++i) {

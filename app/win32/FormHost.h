@@ -1,34 +1,27 @@
 #pragma once
-// TFormHost: the top-level window the main window's controls live on. Every message reaches
-// OnMessage first; a close (button, system menu, Alt+F4, WM_CLOSE) asks OnCloseQuery and
-// destroys the window only when it agrees. Threading: UI thread only.
+// TFormHost: the skinned form the main window's controls live on, handing every message of the
+// form to OnMessage first and a change of scale to OnScaleChanged. Threading: UI thread only.
 
-#include <windows.h>
+#include "skin/win32/KRFormWindow.h"
 
 #include <functional>
-#include <string>
 
 namespace kv {
 
-class TFormHost {
+class TFormHost : public TKRFormWindow {
 public:
-    TFormHost(const wchar_t* className, const std::string& caption, SIZE outer, HICON icon);
-    ~TFormHost();
-    TFormHost(const TFormHost&) = delete;
-    TFormHost& operator=(const TFormHost&) = delete;
-
-    HWND Handle() const { return FHandle; }
-    // The client pixels of the inner area's top-left corner (below the caption, inside the frame).
-    POINT InnerOrigin() const;
-    // Whole device pixels per pixel of the look.
-    int Scale() const { return 1; }
+    using TKRFormWindow::TKRFormWindow;
 
     std::function<bool(UINT message, WPARAM wp, LPARAM lp, LRESULT& result)> OnMessage;
-    std::function<bool()> OnCloseQuery;
+    std::function<void()> OnScaleChanged;
 
-private:
-    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wp, LPARAM lp);
-    HWND FHandle = nullptr;
+protected:
+    bool HandleMessage(UINT message, WPARAM wp, LPARAM lp, LRESULT& result) override {
+        return OnMessage && OnMessage(message, wp, lp, result);
+    }
+    void ScaleChanged() override {
+        if (OnScaleChanged) OnScaleChanged();
+    }
 };
 
 }  // namespace kv

@@ -7,6 +7,7 @@
 #include "app/win32/WinClientArea.h"
 #include "app/win32/WinFileDialog.h"
 #include "app/win32/WinFileDrop.h"
+#include "app/win32/WinLook.h"
 #include "app/win32/WinMessageBox.h"
 #include "app/win32/WinPlace.h"
 #include "platform/KvVersion.h"
@@ -37,19 +38,38 @@ RECT WorkArea(HWND window) {
 }  // namespace
 
 TUpdateWindow::TUpdateWindow(HICON icon) : FSecondCopy(FirstCopyRuns()) {
-    FForm = std::make_unique<TFormHost>(FSecondCopy ? SecondCopyClassName : ClassName, Caption,
-                                        SIZE{OuterWidth, OuterHeight}, icon);
+    TFormSetup setup;
+    setup.ClassName = FSecondCopy ? SecondCopyClassName : ClassName;
+    setup.Caption = Caption;
+    setup.Width = OuterWidth;
+    setup.Height = OuterHeight;
+    setup.Icon = icon;
+    setup.KindCaption = kcPoints;
+    setup.BorderIcons = biSystemMenu | biMinimize;
+    setup.FontName = WindowFace();
+    FForm = std::make_unique<TFormHost>(setup);
     FForm->OnMessage = [this](UINT message, WPARAM wp, LPARAM lp, LRESULT& result) {
         return HandleMessage(message, wp, lp, result);
     };
     FForm->OnCloseQuery = [this] { return !FEngine || FEngine->KRFormCloseQuery(); };
+    FForm->OnScaleChanged = [this] { BuildClientArea(); };
+    FForm->Create();
+    BuildClientArea();
+    DragAcceptFiles(Handle(), TRUE);
+    PlaceOnScreen();
+}
+
+// Made anew at another scale: every place and the font change; the state is shown in full.
+void TUpdateWindow::BuildClientArea() {
+    FClientArea.reset();
     FClientArea = std::make_unique<TWinClientArea>(Handle(), FForm->InnerOrigin(), FForm->Scale(),
                                                    CatalogueNodes());
     FClientArea->ChooseFile = [this](const std::string& current) {
         return ChooseFirmwareFile(Handle(), current);
     };
-    DragAcceptFiles(Handle(), TRUE);
-    PlaceOnScreen();
+    if (!FEngine) return;
+    ConnectOperatorEvents();
+    ControlsChanged();
 }
 
 TUpdateWindow::~TUpdateWindow() {

@@ -81,6 +81,7 @@ public:
     void FilesDropped(const std::vector<std::wstring>& files);
 
 private:
+    void BuildClientArea();
     void PlaceOnScreen();
     void TellRemoteControlElsewhere();
     void ConnectOperatorEvents();

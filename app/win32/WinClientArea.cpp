@@ -3,8 +3,8 @@
 #include "app/win32/WinControls.h"
 #include "app/win32/WinLook.h"
 #include "app/win32/WinPictures.h"
-#include "app/win32/WinPushButton.h"
 #include "platform/win32/WideText.h"
+#include "skin/win32/KRButtonWindow.h"
 
 #include <commctrl.h>
 
@@ -41,13 +41,13 @@ bool Changed(T& shown, const T& now, bool all) {
 }
 
 HWND MakeChild(const wchar_t* cls, const std::wstring& text, DWORD style, DWORD exStyle,
-               HWND parent, const RECT& r, int id) {
+               HWND parent, const RECT& r, int id, HFONT font) {
     HWND window = CreateWindowExW(exStyle, cls, text.c_str(),
                                   WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style, r.left, r.top,
                                   r.right - r.left, r.bottom - r.top, parent,
                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                                   GetModuleHandleW(nullptr), nullptr);
-    SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(WindowFont()), FALSE);
+    SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     return window;
 }
 
@@ -108,11 +108,11 @@ HWND TWinClientArea::MakeControl(HWND parent, const TControlLayout& c, int id) {
     const std::string text(c.Text);
     switch (c.Kind) {
         case lkPanel:
-            FMainPanel = std::make_unique<TBevelPanel>(parent, place);
+            FMainPanel = std::make_unique<TBevelPanel>(parent, place, WindowFont(FScale));
             return FMainPanel->Handle();
         case lkLabel: {
             auto& label = FLabels.emplace_back(std::make_unique<TRaisedLabel>(
-                parent, place.left, place.top, text, c.Align == laRight));
+                parent, place.left, place.top, text, c.Align == laRight, WindowFont(FScale)));
             if (c.Name == "LMDLabel4") FSpeedLabel = label.get();
             if (c.Name == "FileVerLabel") FFileVerLabel = label.get();
             if (c.Name == "ORPUVerLabel") FORPUVerLabel = label.get();
@@ -122,21 +122,15 @@ HWND TWinClientArea::MakeControl(HWND parent, const TControlLayout& c, int id) {
         case lkTree: return MakeTree(parent, place, id, c.Text);
         case lkFileEdit: return MakeFileEdit(parent, place, id);
         case lkNotice:
-            FPortNotice = MakeChild(L"STATIC", WideText(text), SS_CENTER, 0, parent, place, id);
+            FPortNotice = MakeChild(L"STATIC", WideText(text), SS_CENTER, 0, parent, place, id, WindowFont(FScale));
             return FPortNotice;
         case lkProgress:
-            FProgressBar = std::make_unique<TPercentBar>(parent, place);
+            FProgressBar = std::make_unique<TPercentBar>(parent, place, WindowFont(FScale));
             return FProgressBar->Handle();
         case lkBlink:
-            FMessLabel = std::make_unique<TBlinkLabel>(parent, place);
+            FMessLabel = std::make_unique<TBlinkLabel>(parent, place, WindowFont(FScale));
             return FMessLabel->Handle();
-        case lkButton: {
-            auto& button = FButtons.emplace_back(std::make_unique<TPushButton>(parent, id, place, text));
-            if (c.Name == "WriteButton") FWriteButton = button.get();
-            if (c.Name == "CancelButton") FCancelButton = button.get();
-            if (c.Name == "ExitButton") FExitButton = button.get();
-            return button->Handle();
-        }
+        case lkButton: return MakeButton(parent, place, id, c);
     }
     return nullptr;
 }
@@ -148,7 +142,7 @@ HWND TWinClientArea::MakeCombo(HWND parent, const RECT& place, int id) {
     HWND combo = MakeChild(WC_COMBOBOXW, L"",
                            CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS | WS_VSCROLL |
                                WS_TABSTOP,
-                           0, parent, dropped, id);
+                           0, parent, dropped, id, WindowFont(FScale));
     SendMessageW(combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), ComboItemHeight * FScale);
     SendMessageW(combo, CB_SETITEMHEIGHT, 0, ComboItemHeight * FScale);
     if (!FCommComboBox) FCommComboBox = combo;
@@ -160,7 +154,7 @@ HWND TWinClientArea::MakeTree(HWND parent, const RECT& place, int id, std::strin
     FTreeVDevice = MakeChild(WC_TREEVIEWW, L"",
                              TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS |
                                  TVS_NOTOOLTIPS | WS_BORDER | WS_TABSTOP,
-                             0, parent, place, id);
+                             0, parent, place, id, WindowFont(FScale));
     SendMessageW(FTreeVDevice, TVM_SETINDENT, 35 * FScale, 0);
     SendMessageW(FTreeVDevice, TVM_SETIMAGELIST, TVSIL_NORMAL,
                  reinterpret_cast<LPARAM>(TreeImageList()));
@@ -181,13 +175,33 @@ HWND TWinClientArea::MakeTree(HWND parent, const RECT& place, int id, std::strin
 // The "..." button lies over the edit's right end, inside its frame.
 HWND TWinClientArea::MakeFileEdit(HWND parent, const RECT& place, int id) {
     FFileNameEdit = MakeChild(L"EDIT", L"", ES_READONLY | ES_AUTOHSCROLL | WS_TABSTOP,
-                              WS_EX_CLIENTEDGE, parent, place, id);
+                              WS_EX_CLIENTEDGE, parent, place, id, WindowFont(FScale));
     const int width = 17 * FScale, edge = 2 * FScale;
     SendMessageW(FFileNameEdit, EM_SETMARGINS, EC_RIGHTMARGIN, MAKELPARAM(0, width));
     const RECT button{place.right - width - edge, place.top + edge, place.right - edge,
                       place.bottom - edge};
-    FFileButton = MakeChild(L"BUTTON", L"...", BS_PUSHBUTTON, 0, parent, button, FileButtonId);
+    FFileButton = MakeChild(L"BUTTON", L"...", BS_PUSHBUTTON, 0, parent, button, FileButtonId, WindowFont(FScale));
     return FFileNameEdit;
+}
+
+HWND TWinClientArea::MakeButton(HWND parent, const RECT& place, int id, const TControlLayout& c) {
+    auto& button = FButtons.emplace_back(std::make_unique<TKRButtonWindow>());
+    button->Create(parent, id, place, std::string(c.Text));
+    SendMessageW(button->Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(WindowFont(FScale)), FALSE);
+    std::function<void()> TWinClientArea::*event = &TWinClientArea::OnExitClick;
+    if (c.Name == "WriteButton") {
+        FWriteButton = button.get();
+        event = &TWinClientArea::OnWriteClick;
+    } else if (c.Name == "CancelButton") {
+        FCancelButton = button.get();
+        event = &TWinClientArea::OnCancelClick;
+    } else {
+        FExitButton = button.get();
+    }
+    button->OnClick = [this, event] {
+        if (this->*event) (this->*event)();
+    };
+    return button->Handle();
 }
 
 // The tab order is the order of the windows among their siblings, so the tab stops are made in
@@ -267,7 +281,7 @@ void TWinClientArea::ShowControls(const TMainControls& c) {
         FMessLabel->SetText(c.MessLabel.Caption, c.MessLabelColor);
         FMessLabel->SetVisible(c.MessLabel.Visible);
     }
-    const std::pair<TPushButton*, const TControlState*> buttons[] = {
+    const std::pair<TKRButtonWindow*, const TControlState*> buttons[] = {
         {FWriteButton, &c.WriteButton}, {FCancelButton, &c.CancelButton}, {FExitButton, &c.ExitButton}};
     TControlState* shownButtons[] = {&was.WriteButton, &was.CancelButton, &was.ExitButton};
     for (size_t i = 0; i < 3; ++i) {
@@ -348,8 +362,6 @@ bool TWinClientArea::HandleMessage(UINT message, WPARAM wp, LPARAM lp, LRESULT& 
 }
 
 bool TWinClientArea::Command(HWND control, int code) {
-    for (const auto& button : FButtons)
-        if (button->Command(control, code)) return true;
     if (control == FFileButton && code == BN_CLICKED) {
         const std::string path = ChooseFile(FShown.FileNameEdit);
         if (!path.empty() && OnFileChosen) OnFileChosen(path);

@@ -4,7 +4,7 @@
 // texts, stacking and tab order come from TMainLayout; this class only maps each kind to its
 // Win32 control: the system's drop-down lists (owner-drawn, so a text that is no item can show),
 // tree view, read-only edit with a "..." button, the painted panel, labels, percent bar and
-// decision line (WinControls.h), the kit's push buttons.
+// decision line (WinControls.h), the kit's push buttons (skin/win32).
 //
 // It shows a TMainControls (ShowControls) without raising any operator event, touching only the
 // controls whose part of the state changed since the last call (after an operator's choice, all
@@ -31,8 +31,8 @@ namespace kv {
 
 class TBevelPanel;
 class TBlinkLabel;
+class TKRButtonWindow;
 class TPercentBar;
-class TPushButton;
 class TRaisedLabel;
 
 class TWinClientArea {
@@ -71,6 +71,7 @@ private:
     HWND MakeCombo(HWND parent, const RECT& place, int id);
     HWND MakeTree(HWND parent, const RECT& place, int id, std::string_view hint);
     HWND MakeFileEdit(HWND parent, const RECT& place, int id);
+    HWND MakeButton(HWND parent, const RECT& place, int id, const TControlLayout& c);
     RECT Place(const TControlLayout& c) const;
     void FillTree(const std::vector<TCatalogueNode>& nodes);
     void StackAndTab();
@@ -90,13 +91,13 @@ private:
     std::vector<std::unique_ptr<TRaisedLabel>> FLabels;
     std::unique_ptr<TPercentBar> FProgressBar;
     std::unique_ptr<TBlinkLabel> FMessLabel;
-    std::vector<std::unique_ptr<TPushButton>> FButtons;
+    std::vector<std::unique_ptr<TKRButtonWindow>> FButtons;
     TRaisedLabel* FSpeedLabel = nullptr;
     TRaisedLabel* FFileVerLabel = nullptr;
     TRaisedLabel* FORPUVerLabel = nullptr;
-    TPushButton* FWriteButton = nullptr;
-    TPushButton* FCancelButton = nullptr;
-    TPushButton* FExitButton = nullptr;
+    TKRButtonWindow* FWriteButton = nullptr;
+    TKRButtonWindow* FCancelButton = nullptr;
+    TKRButtonWindow* FExitButton = nullptr;
     HWND FCommComboBox = nullptr;
     HWND FBaudrateComboBox = nullptr;
     HWND FTreeVDevice = nullptr;

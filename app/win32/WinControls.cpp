@@ -24,7 +24,8 @@ void RegisterPaintedClass(WNDPROC proc) {
 
 }  // namespace
 
-TPaintedWindow::TPaintedWindow(HWND parent, const RECT& place, DWORD exStyle) {
+TPaintedWindow::TPaintedWindow(HWND parent, const RECT& place, HFONT font, DWORD exStyle)
+    : FFont(font) {
     RegisterPaintedClass(WindowProc);
     FHandle = CreateWindowExW(exStyle, PaintedClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS,
                               place.left, place.top, place.right - place.left,
@@ -53,7 +54,7 @@ LRESULT CALLBACK TPaintedWindow::WindowProc(HWND window, UINT message, WPARAM wp
             HBRUSH face = CreateSolidBrush(FaceColor());
             FillRect(dc, &client, face);
             DeleteObject(face);
-            HGDIOBJ was = SelectObject(dc, WindowFont());
+            HGDIOBJ was = SelectObject(dc, self->FFont);
             self->Paint(dc, client);
             SelectObject(dc, was);
             EndPaint(window, &ps);
@@ -66,8 +67,8 @@ LRESULT CALLBACK TPaintedWindow::WindowProc(HWND window, UINT message, WPARAM wp
     return DefWindowProcW(window, message, wp, lp);
 }
 
-TBevelPanel::TBevelPanel(HWND parent, const RECT& place)
-    : TPaintedWindow(parent, place, WS_EX_CONTROLPARENT) {}
+TBevelPanel::TBevelPanel(HWND parent, const RECT& place, HFONT font)
+    : TPaintedWindow(parent, place, font, WS_EX_CONTROLPARENT) {}
 
 void TBevelPanel::Paint(HDC dc, const RECT& client) { DrawPanel(dc, client); }
 
@@ -87,8 +88,9 @@ bool TBevelPanel::Message(UINT message, WPARAM wp, LPARAM lp, LRESULT& result) {
     }
 }
 
-TRaisedLabel::TRaisedLabel(HWND parent, int left, int top, const std::string& text, bool alignRight)
-    : TPaintedWindow(parent, RECT{left, top, left, top}), FText(text), FAlignRight(alignRight),
+TRaisedLabel::TRaisedLabel(HWND parent, int left, int top, const std::string& text, bool alignRight,
+                           HFONT font)
+    : TPaintedWindow(parent, RECT{left, top, left, top}, font), FText(text), FAlignRight(alignRight),
       FAnchorX(left), FTop(top) {
     // Placed by its left edge at design time, whatever its alignment.
     FitToText();
@@ -108,7 +110,7 @@ void TRaisedLabel::SetText(const std::string& text) {
 
 void TRaisedLabel::FitToText() {
     HDC dc = GetDC(Handle());
-    HGDIOBJ was = SelectObject(dc, WindowFont());
+    HGDIOBJ was = SelectObject(dc, Font());
     const SIZE size = RaisedTextSize(dc, FText);
     SelectObject(dc, was);
     ReleaseDC(Handle(), dc);
@@ -134,7 +136,8 @@ bool TRaisedLabel::Message(UINT message, WPARAM, LPARAM lp, LRESULT& result) {
     return true;
 }
 
-TPercentBar::TPercentBar(HWND parent, const RECT& place) : TPaintedWindow(parent, place) {}
+TPercentBar::TPercentBar(HWND parent, const RECT& place, HFONT font)
+    : TPaintedWindow(parent, place, font) {}
 
 // What is drawn depends on the percentage alone: most blocks of a large image leave it as it is.
 void TPercentBar::SetRange(uint32_t maximum, uint32_t position) {
@@ -152,7 +155,8 @@ int TPercentBar::Percent() const {
 
 void TPercentBar::Paint(HDC dc, const RECT& client) { DrawPercentBar(dc, client, Percent()); }
 
-TBlinkLabel::TBlinkLabel(HWND parent, const RECT& place) : TPaintedWindow(parent, place) {}
+TBlinkLabel::TBlinkLabel(HWND parent, const RECT& place, HFONT font)
+    : TPaintedWindow(parent, place, font) {}
 
 void TBlinkLabel::SetText(const std::string& text, COLORREF color) {
     if (text == FText && color == FColor) return;

@@ -22,7 +22,8 @@ public:
 
 protected:
     // Creates the window as a child of parent at place (parent's client pixels).
-    TPaintedWindow(HWND parent, const RECT& place, DWORD exStyle = 0);
+    TPaintedWindow(HWND parent, const RECT& place, HFONT font, DWORD exStyle = 0);
+    HFONT Font() const { return FFont; }
     virtual void Paint(HDC dc, const RECT& client) = 0;
     // Messages other than painting; true when handled, with result.
     virtual bool Message(UINT, WPARAM, LPARAM, LRESULT&) { return false; }
@@ -30,6 +31,7 @@ protected:
 private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wp, LPARAM lp);
     HWND FHandle = nullptr;
+    HFONT FFont;
 };
 
 // The panel that holds the controls down to the versions. Its children's notices (commands,
@@ -37,7 +39,7 @@ private:
 // in one place wherever a control lies. It takes part in the dialog keys (Tab) as a container.
 class TBevelPanel : public TPaintedWindow {
 public:
-    TBevelPanel(HWND parent, const RECT& place);
+    TBevelPanel(HWND parent, const RECT& place, HFONT font);
 
 protected:
     void Paint(HDC dc, const RECT& client) override;
@@ -48,7 +50,8 @@ protected:
 // OnClick runs on a left click over it.
 class TRaisedLabel : public TPaintedWindow {
 public:
-    TRaisedLabel(HWND parent, int left, int top, const std::string& text, bool alignRight);
+    TRaisedLabel(HWND parent, int left, int top, const std::string& text, bool alignRight,
+                 HFONT font);
     const std::string& Text() const { return FText; }
     void SetText(const std::string& text);
     std::function<void()> OnClick;
@@ -67,7 +70,7 @@ private:
 
 class TPercentBar : public TPaintedWindow {
 public:
-    TPercentBar(HWND parent, const RECT& place);
+    TPercentBar(HWND parent, const RECT& place, HFONT font);
     void SetRange(uint32_t maximum, uint32_t position);
     int Percent() const;
 
@@ -85,7 +88,7 @@ class TBlinkLabel : public TPaintedWindow {
 public:
     static constexpr UINT BlinkMs = 500;
 
-    TBlinkLabel(HWND parent, const RECT& place);
+    TBlinkLabel(HWND parent, const RECT& place, HFONT font);
     void SetText(const std::string& text, COLORREF color);
     void SetVisible(bool visible);
     const std::string& Text() const { return FText; }

@@ -21,13 +21,16 @@ bool FaceExists(const wchar_t* face) {
     return found;
 }
 
-const wchar_t* WindowFace() {
-    for (const wchar_t* face : {L"Microsoft Sans Serif", L"Tahoma"})
-        if (FaceExists(face)) return face;
-    return L"MS Shell Dlg 2";
-}
-
 }  // namespace
+
+const wchar_t* WindowFace() {
+    static const wchar_t* const face = [] {
+        for (const wchar_t* f : {L"Microsoft Sans Serif", L"Tahoma"})
+            if (FaceExists(f)) return f;
+        return L"MS Shell Dlg 2";
+    }();
+    return face;
+}
 
 HFONT WindowFont(int scale) {
     static std::map<int, HFONT> fonts;

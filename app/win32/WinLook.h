@@ -12,6 +12,8 @@ namespace kv {
 
 // The window's font at the given pixel scale (1 at 96 dpi); made once per scale, never freed.
 HFONT WindowFont(int scale = 1);
+// The face of that font.
+const wchar_t* WindowFace();
 
 // The colours of an enabled control, whatever the state of its panel: a run disables the
 // panel, and the operator must still read the versions and the percentage.
