@@ -2,6 +2,7 @@
 
 #include "app/win32/WinLook.h"
 #include "app/win32/WinPictures.h"
+#include "platform/win32/WideText.h"
 
 namespace kv {
 namespace {
@@ -92,6 +93,7 @@ TRaisedLabel::TRaisedLabel(HWND parent, int left, int top, const std::string& te
                            HFONT font)
     : TPaintedWindow(parent, RECT{left, top, left, top}, font), FText(text), FAlignRight(alignRight),
       FAnchorX(left), FTop(top) {
+    SetWindowTextW(Handle(), WideText(text).c_str());
     // Placed by its left edge at design time, whatever its alignment.
     FitToText();
     if (FAlignRight) {
@@ -104,6 +106,7 @@ TRaisedLabel::TRaisedLabel(HWND parent, int left, int top, const std::string& te
 void TRaisedLabel::SetText(const std::string& text) {
     if (text == FText) return;
     FText = text;
+    SetWindowTextW(Handle(), WideText(text).c_str());
     FitToText();
     InvalidateRect(Handle(), nullptr, FALSE);
 }
@@ -162,6 +165,7 @@ void TBlinkLabel::SetText(const std::string& text, COLORREF color) {
     if (text == FText && color == FColor) return;
     FText = text;
     FColor = color;
+    SetWindowTextW(Handle(), WideText(text).c_str());
     InvalidateRect(Handle(), nullptr, FALSE);
 }
 

@@ -2,7 +2,8 @@
 // The main window's own controls as child windows of one class that paints through
 // WinPictures.h: the bevelled panel, the raised label, the percent bar and the blinking
 // decision line. Each object owns its window (destroyed with it or by its parent, whichever
-// comes first). Texts are UTF-8. Threading: UI thread only.
+// comes first). A label's text is also its window's text, for tests and screen readers.
+// Texts are UTF-8. Threading: UI thread only.
 
 #include <windows.h>
 

@@ -25,7 +25,7 @@ bool FaceExists(const wchar_t* face) {
 
 const wchar_t* WindowFace() {
     static const wchar_t* const face = [] {
-        for (const wchar_t* f : {L"Microsoft Sans Serif", L"Tahoma"})
+        for (const wchar_t* f : {L"Microsoft Sans Serif", L"Tahoma", L"Arial", L"Liberation Sans"})
             if (FaceExists(f)) return f;
         return L"MS Shell Dlg 2";
     }();

@@ -3,7 +3,9 @@
 // the colours the pictures are drawn in.
 //
 // The window was laid out for an 8-point bold sans serif at 96 dpi, 11 pixels high; the font is
-// the first of the system's faces that fills the same boxes (its own sans serif, else Tahoma).
+// the first of the system's faces that fills the same boxes: its own sans serif, else Tahoma,
+// else a face with Arial's metrics (wine without fonts of its own: Liberation Sans, as the Qt
+// window uses).
 // Threading: UI thread only.
 
 #include <windows.h>
