@@ -1,5 +1,6 @@
 #include "app/win32/WinClientArea.h"
 
+#include "app/draw/FileEditPlace.h"
 #include "app/win32/WinControls.h"
 #include "app/win32/WinLook.h"
 #include "app/win32/WinPictures.h"
@@ -67,8 +68,7 @@ void Show(HWND window, bool visible) { ShowWindow(window, visible ? SW_SHOWNA : 
 TWinClientArea::TWinClientArea(HWND host, POINT origin, int scale,
                                const std::vector<TCatalogueNode>& nodes)
     : FHost(host), FOrigin(origin), FScale(scale),
-      FEditBrush(CreateSolidBrush(GetSysColor(COLOR_WINDOW))),
-      FFaceBrush(CreateSolidBrush(FaceColor())) {
+      FEditBrush(CreateSolidBrush(GetSysColor(COLOR_WINDOW))) {
     const auto controls = TMainLayout::Controls();
     for (size_t i = 0; i < controls.size(); ++i) {
         const TControlLayout& c = controls[i];
@@ -92,9 +92,11 @@ TWinClientArea::~TWinClientArea() {
     FMessLabel.reset();
     if (FTreeHint) DestroyWindow(FTreeHint);
     FMainPanel.reset();
+    FPortNotice.reset();
     DeleteObject(FEditBrush);
-    DeleteObject(FFaceBrush);
 }
+
+TPaintLook TWinClientArea::Look() const { return {WindowFont(FScale), FScale}; }
 
 RECT TWinClientArea::Place(const TControlLayout& c) const {
     const POINT base = c.Parent == lpMainPanel ? POINT{0, 0} : FOrigin;
@@ -108,11 +110,11 @@ HWND TWinClientArea::MakeControl(HWND parent, const TControlLayout& c, int id) {
     const std::string text(c.Text);
     switch (c.Kind) {
         case lkPanel:
-            FMainPanel = std::make_unique<TBevelPanel>(parent, place, WindowFont(FScale));
+            FMainPanel = std::make_unique<TBevelPanel>(parent, place, Look());
             return FMainPanel->Handle();
         case lkLabel: {
             auto& label = FLabels.emplace_back(std::make_unique<TRaisedLabel>(
-                parent, place.left, place.top, text, c.Align == laRight, WindowFont(FScale)));
+                parent, place.left, place.top, text, c.Align == laRight, Look()));
             if (c.Name == "LMDLabel4") FSpeedLabel = label.get();
             if (c.Name == "FileVerLabel") FFileVerLabel = label.get();
             if (c.Name == "ORPUVerLabel") FORPUVerLabel = label.get();
@@ -122,13 +124,13 @@ HWND TWinClientArea::MakeControl(HWND parent, const TControlLayout& c, int id) {
         case lkTree: return MakeTree(parent, place, id, c.Text);
         case lkFileEdit: return MakeFileEdit(parent, place, id);
         case lkNotice:
-            FPortNotice = MakeChild(L"STATIC", WideText(text), SS_CENTER, 0, parent, place, id, WindowFont(FScale));
-            return FPortNotice;
+            FPortNotice = std::make_unique<TNoticeLabel>(parent, place, text, Look());
+            return FPortNotice->Handle();
         case lkProgress:
-            FProgressBar = std::make_unique<TPercentBar>(parent, place, WindowFont(FScale));
+            FProgressBar = std::make_unique<TPercentBar>(parent, place, Look());
             return FProgressBar->Handle();
         case lkBlink:
-            FMessLabel = std::make_unique<TBlinkLabel>(parent, place, WindowFont(FScale));
+            FMessLabel = std::make_unique<TBlinkLabel>(parent, place, Look());
             return FMessLabel->Handle();
         case lkButton: return MakeButton(parent, place, id, c);
     }
@@ -157,7 +159,7 @@ HWND TWinClientArea::MakeTree(HWND parent, const RECT& place, int id, std::strin
                              0, parent, place, id, WindowFont(FScale));
     SendMessageW(FTreeVDevice, TVM_SETINDENT, 35 * FScale, 0);
     SendMessageW(FTreeVDevice, TVM_SETIMAGELIST, TVSIL_NORMAL,
-                 reinterpret_cast<LPARAM>(TreeImageList()));
+                 reinterpret_cast<LPARAM>(TreeImageList(FScale)));
     FTreeHint = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP,
                                 CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, FHost,
                                 nullptr, GetModuleHandleW(nullptr), nullptr);
@@ -176,11 +178,14 @@ HWND TWinClientArea::MakeTree(HWND parent, const RECT& place, int id, std::strin
 HWND TWinClientArea::MakeFileEdit(HWND parent, const RECT& place, int id) {
     FFileNameEdit = MakeChild(L"EDIT", L"", ES_READONLY | ES_AUTOHSCROLL | WS_TABSTOP,
                               WS_EX_CLIENTEDGE, parent, place, id, WindowFont(FScale));
-    const int width = 17 * FScale, edge = 2 * FScale;
-    SendMessageW(FFileNameEdit, EM_SETMARGINS, EC_RIGHTMARGIN, MAKELPARAM(0, width));
-    const RECT button{place.right - width - edge, place.top + edge, place.right - edge,
-                      place.bottom - edge};
-    FFileButton = MakeChild(L"BUTTON", L"...", BS_PUSHBUTTON, 0, parent, button, FileButtonId, WindowFont(FScale));
+    SendMessageW(FFileNameEdit, EM_SETMARGINS, EC_RIGHTMARGIN,
+                 MAKELPARAM(0, FileEditButtonWidth * FScale));
+    const TRect inside = FileEditButtonPlace((place.right - place.left) / FScale,
+                                             (place.bottom - place.top) / FScale);
+    const RECT button{place.left + inside.Left * FScale, place.top + inside.Top * FScale,
+                      place.left + inside.Right * FScale, place.top + inside.Bottom * FScale};
+    FFileButton = MakeChild(L"BUTTON", WideText(FileEditButtonText), BS_PUSHBUTTON, 0, parent,
+                            button, FileButtonId, WindowFont(FScale));
     return FFileNameEdit;
 }
 
@@ -328,7 +333,7 @@ void TWinClientArea::ShowTreeSelection(int node) {
     if (listed) SendMessageW(FTreeVDevice, TVM_ENSUREVISIBLE, 0, item);
 }
 
-void TWinClientArea::ShowPortNotice(bool shown) { Show(FPortNotice, shown); }
+void TWinClientArea::ShowPortNotice(bool shown) { Show(FPortNotice->Handle(), shown); }
 
 bool TWinClientArea::HandleMessage(UINT message, WPARAM wp, LPARAM lp, LRESULT& result) {
     switch (message) {
@@ -348,13 +353,11 @@ bool TWinClientArea::HandleMessage(UINT message, WPARAM wp, LPARAM lp, LRESULT& 
             return DrawComboItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lp));
         case WM_CTLCOLORSTATIC: {
             // A read-only edit asks as a static would; it keeps the white of an edit.
-            HWND control = reinterpret_cast<HWND>(lp);
+            if (reinterpret_cast<HWND>(lp) != FFileNameEdit) return false;
             HDC dc = reinterpret_cast<HDC>(wp);
-            const bool edit = control == FFileNameEdit;
-            if (!edit && control != FPortNotice) return false;
-            SetBkColor(dc, edit ? GetSysColor(COLOR_WINDOW) : FaceColor());
-            SetTextColor(dc, GetSysColor(edit ? COLOR_WINDOWTEXT : COLOR_BTNTEXT));
-            result = reinterpret_cast<LRESULT>(edit ? FEditBrush : FFaceBrush);
+            SetBkColor(dc, GetSysColor(COLOR_WINDOW));
+            SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+            result = reinterpret_cast<LRESULT>(FEditBrush);
             return true;
         }
         default: return false;

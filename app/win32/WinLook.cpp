@@ -43,8 +43,5 @@ HFONT WindowFont(int scale) {
 }
 
 COLORREF FaceColor() { return GetSysColor(COLOR_BTNFACE); }
-COLORREF TextColor() { return GetSysColor(COLOR_BTNTEXT); }
-COLORREF LightColor() { return GetSysColor(COLOR_BTNHIGHLIGHT); }
-COLORREF DarkColor() { return GetSysColor(COLOR_BTNSHADOW); }
 
 }  // namespace kv

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Screenshots of kalvera-update.exe under wine on a virtual X display, against kalvera-devsim on
 # a pty that wine maps as COM5: the window idle (model, file and port from its settings file),
-# at the update decision, during the write, and with the success box.
+# at the update decision (twice, half a blink apart), during the write, and with the success
+# box.
 #   tests/ui/win32/screenshots.sh WIN_BUILD HOST_BUILD [OUT_DIR]
 # WIN_BUILD holds kalvera-update.exe (build/windows), HOST_BUILD the simulator and kalvera-mkdat
 # (build/test or build/release); the PNGs go to OUT_DIR (default WIN_BUILD/screenshots). It runs
@@ -67,6 +68,8 @@ shot idle 2
 # "Записать" at (58, 493) of the form: the adapter, the device and the decision.
 click "$form" 58 493
 shot decision 3
+# The decision line blinks: one of the two shows it.
+shot decision-blink 0.5
 # "Обновить" in its place: the write.
 click "$form" 58 493
 shot run 3
