@@ -63,6 +63,16 @@ std::string ComboItem(HWND combo, int index) {
 
 void Show(HWND window, bool visible) { ShowWindow(window, visible ? SW_SHOWNA : SW_HIDE); }
 
+// The chosen model stays marked as the Qt tree marks it, also while the tree has no focus.
+LRESULT TreeCustomDraw(NMTVCUSTOMDRAW& draw) {
+    if (draw.nmcd.dwDrawStage == CDDS_PREPAINT) return CDRF_NOTIFYITEMDRAW;
+    if (draw.nmcd.dwDrawStage == CDDS_ITEMPREPAINT && (draw.nmcd.uItemState & CDIS_SELECTED)) {
+        draw.clrText = GetSysColor(COLOR_HIGHLIGHTTEXT);
+        draw.clrTextBk = GetSysColor(COLOR_HIGHLIGHT);
+    }
+    return CDRF_DODEFAULT;
+}
+
 }  // namespace
 
 TWinClientArea::TWinClientArea(HWND host, POINT origin, int scale,
@@ -210,8 +220,9 @@ HWND TWinClientArea::MakeButton(HWND parent, const RECT& place, int id, const TC
 }
 
 // The tab order is the order of the windows among their siblings, so the tab stops are made in
-// the table's order; every other control is then raised in the table's order, so a later one
-// lies above an earlier one where they overlap, as the layout says.
+// the table's order, and the push buttons follow the panel. Every other control on the panel is
+// then raised in the table's order, so a later one lies above an earlier one where they overlap,
+// as the layout says.
 void TWinClientArea::StackAndTab() {
     const auto controls = TMainLayout::Controls();
     std::vector<std::pair<int, HWND>> stops;
@@ -224,7 +235,7 @@ void TWinClientArea::StackAndTab() {
         after = stop.second;
     }
     for (size_t i = 0; i < controls.size(); ++i) {
-        if (controls[i].TabOrder > 0) continue;
+        if (controls[i].TabOrder > 0 || controls[i].Parent != lpMainPanel) continue;
         SetWindowPos(FCreated[i], HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     }
     SetWindowPos(FFileButton, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -340,7 +351,7 @@ bool TWinClientArea::HandleMessage(UINT message, WPARAM wp, LPARAM lp, LRESULT& 
         case WM_COMMAND:
             result = 0;
             return lp && Command(reinterpret_cast<HWND>(lp), HIWORD(wp));
-        case WM_NOTIFY: result = 0; return Notify(*reinterpret_cast<const NMHDR*>(lp), result);
+        case WM_NOTIFY: result = 0; return Notify(*reinterpret_cast<NMHDR*>(lp), result);
         case WM_MEASUREITEM: {
             auto& item = *reinterpret_cast<MEASUREITEMSTRUCT*>(lp);
             if (item.CtlType != ODT_COMBOBOX) return false;
@@ -389,8 +400,12 @@ bool TWinClientArea::Command(HWND control, int code) {
     return true;
 }
 
-bool TWinClientArea::Notify(const NMHDR& header, LRESULT& result) {
+bool TWinClientArea::Notify(NMHDR& header, LRESULT& result) {
     if (header.hwndFrom != FTreeVDevice) return false;
+    if (header.code == NM_CUSTOMDRAW) {
+        result = TreeCustomDraw(reinterpret_cast<NMTVCUSTOMDRAW&>(header));
+        return true;
+    }
     // A double click does nothing: the tree stays expanded as it was built.
     if (header.code == NM_DBLCLK) {
         result = TRUE;

@@ -82,7 +82,7 @@ private:
     void ShowTreeSelection(int node);
     void ShowEnabled(const TMainControls& c);
     bool Command(HWND control, int code);
-    bool Notify(const NMHDR& header, LRESULT& result);
+    bool Notify(NMHDR& header, LRESULT& result);
     bool DrawComboItem(const DRAWITEMSTRUCT& item);
 
     HWND FHost;

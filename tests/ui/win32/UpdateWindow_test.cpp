@@ -1,5 +1,5 @@
 // The Windows main window on a real (virtual) display under wine: every control of the layout at
-// its place in the window's font, the engine's state reaching the controls, and what a drop of
+// its place in the window's font and in its tab order, the engine's state reaching the controls, and what a drop of
 // files makes of them. The engine runs on the virtual pump over a port that only records.
 #include "tests/app/FormLifeFixture.h"
 
@@ -14,6 +14,7 @@
 #include <shlobj.h>
 #undef MessageBox  // the engine's event of that name
 
+#include <algorithm>
 #include <cstring>
 
 namespace kv::test {
@@ -110,6 +111,16 @@ TEST_F(UpdateWindowTest, EveryControlOfTheLayoutSitsAtItsPlaceInTheWindowFont) {
             EXPECT_EQ(Text(control), c.Text);
         }
     }
+    // Tab goes through the layout's tab stops in their order.
+    std::vector<const TControlLayout*> stops;
+    for (const TControlLayout& c : TMainLayout::Controls())
+        if (c.TabOrder > 0) stops.push_back(&c);
+    std::sort(stops.begin(), stops.end(), [](auto* a, auto* b) { return a->TabOrder < b->TabOrder; });
+    for (size_t i = 1; i < stops.size(); ++i)
+        EXPECT_EQ(GetNextDlgTabItem(Window.Handle(), Control(stops[i - 1]->Name), FALSE),
+                  Control(stops[i]->Name))
+            << stops[i]->Name;
+
     LOGFONTW font{};
     GetObjectW(reinterpret_cast<HFONT>(SendMessageW(Control("CommComboBox"), WM_GETFONT, 0, 0)),
                sizeof font, &font);
