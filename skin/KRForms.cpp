@@ -2,6 +2,7 @@
 #include "skin/KRForms.h"
 
 #include "skin/KRFormShape.h"
+#include "skin/draw/KRFormLayout.h"
 
 #include <QLayout>
 #include <QRegion>
@@ -11,11 +12,6 @@
 namespace kv {
 
 namespace {
-
-// Caption-button geometry: top, then pitch and right margin per look.
-constexpr int kButtonTop = 5;
-constexpr int kRichPitch = 23, kRichMargin = 6;
-constexpr int kPlainPitch = 20, kPlainMargin = 4;
 
 // Keeps painting off while the look or shape is half changed, and restores the previous state
 // however the change ends.
@@ -193,20 +189,14 @@ bool TKRForm::Counts(const TSlot& slot) {
 
 void TKRForm::LayoutCaptionButtons() {
     if (FBorderIcons == FLaidOutIcons && FRegionWidth == width()) return;
-    const bool rich = RichLook();
-    const int pitch = rich ? kRichPitch : kPlainPitch;
-    const int margin = rich ? kRichMargin : kPlainMargin;
-
-    // Positions from the right: close, maximize, minimize, help; a slot that does not count
-    // takes no room. Each slot is then compared with its right neighbour's position.
-    int x[5];
-    x[4] = width() - margin;
-    for (int i = 3; i >= 0; --i) x[i] = Counts(kSlots[i]) ? x[i + 1] - pitch : x[i + 1];
+    std::array<bool, 4> counts{};
+    for (int i = 0; i < 4; ++i) counts[i] = Counts(kSlots[i]);
+    const TCaptionButtonRow row = LayoutCaptionRow(width(), RichLook(), counts);
     for (int i = 0; i < 4; ++i) {
         TKRSysBtn* button = SlotButton(kSlots[i]);
         if (!button) continue;
-        if (x[i] != x[i + 1]) {
-            button->move(x[i], kButtonTop);
+        if (row.Shown[i]) {
+            button->move(row.Left[i], kCaptionButtonTop);
             button->SetEnabled(true);
             button->show();
         } else {

@@ -45,12 +45,6 @@ class QMenu;
 
 namespace kv {
 
-enum TKindCaption : std::uint8_t { kcNone, kcSimple, kcEmblem, kcPoints, kcLines };
-
-// BorderIcons: the caption commands the form offers, as a set of these bits.
-enum TBorderIcon : std::uint8_t { biSystemMenu = 1, biMinimize = 2, biMaximize = 4, biHelp = 8 };
-using TBorderIcons = std::uint8_t;
-
 // The window commands of the caption buttons and the system menu.
 enum TSysCommand : std::uint8_t { scMinimize, scMaximize, scRestore, scClose, scContextHelp };
 

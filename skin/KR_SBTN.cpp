@@ -29,11 +29,7 @@ void TKRSysBtn::SetEnabled(bool value) {
     update();
 }
 
-TSysBtnState TKRSysBtn::State() const {
-    if (!FEnabled) return sbsDisabled;
-    if (FPressed) return sbsPressed;
-    return FHot ? sbsHot : sbsNormal;
-}
+TSysBtnState TKRSysBtn::State() const { return SysBtnState(FEnabled, FPressed, FHot); }
 
 void TKRSysBtn::paintEvent(QPaintEvent*) {
     // Where a smaller picture leaves room, the widget's own background shows, as it was painted.

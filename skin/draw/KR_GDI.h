@@ -36,12 +36,26 @@ struct TRect {
     bool operator==(const TRect&) const = default;
 };
 
+// The system's headers on Windows make these names macros; the kit's own functions are declared
+// past them, and the macros (which compute the same values) come back afterwards.
+#pragma push_macro("GetRValue")
+#pragma push_macro("GetGValue")
+#pragma push_macro("GetBValue")
+#pragma push_macro("RGB")
+#undef GetRValue
+#undef GetGValue
+#undef GetBValue
+#undef RGB
 constexpr std::uint8_t GetRValue(TColor c) { return static_cast<std::uint8_t>(c); }
 constexpr std::uint8_t GetGValue(TColor c) { return static_cast<std::uint8_t>(c >> 8); }
 constexpr std::uint8_t GetBValue(TColor c) { return static_cast<std::uint8_t>(c >> 16); }
 constexpr TColor RGB(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
     return static_cast<TColor>(r) | static_cast<TColor>(g) << 8 | static_cast<TColor>(b) << 16;
 }
+#pragma pop_macro("RGB")
+#pragma pop_macro("GetBValue")
+#pragma pop_macro("GetGValue")
+#pragma pop_macro("GetRValue")
 
 // a * b / c on the exact product, rounded to the nearest integer with halves away from zero.
 // Like the system routine, c = 0 or a result outside 32 bits yields -1.

@@ -17,6 +17,15 @@ namespace kv {
 
 enum TSysBtnState : std::uint8_t { sbsNormal = 1, sbsHot = 2, sbsPressed = 3, sbsDisabled = 4 };
 
+// The picture a caption button shows: disabled whenever its own flag is off, else pressed while
+// the left button it went down with is held (also with the pointer moved off), else hot while
+// the pointer is over it, else normal.
+constexpr TSysBtnState SysBtnState(bool enabled, bool pressed, bool hot) {
+    if (!enabled) return sbsDisabled;
+    if (pressed) return sbsPressed;
+    return hot ? sbsHot : sbsNormal;
+}
+
 struct TGlyphPicture {
     int Size = 0;
     std::vector<TColor> Pixels;

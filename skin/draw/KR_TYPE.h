@@ -32,6 +32,13 @@ enum TDesignation : std::uint8_t { dNone, dClose, dMaximize, dMinimize, dHelp, d
 
 enum TAlignment : std::uint8_t { taLeftJustify, taRightJustify, taCenter };
 
+// The skinned form's caption look.
+enum TKindCaption : std::uint8_t { kcNone, kcSimple, kcEmblem, kcPoints, kcLines };
+
+// BorderIcons: the caption commands a skinned form offers, as a set of these bits.
+enum TBorderIcon : std::uint8_t { biSystemMenu = 1, biMinimize = 2, biMaximize = 4, biHelp = 8 };
+using TBorderIcons = std::uint8_t;
+
 using TColor = std::uint32_t;
 
 // System colours: clSystemColor | the system colour index (the classic COLOR_* numbering).

@@ -1,0 +1,105 @@
+// TKRFormWindow's system menu: a popup built afresh each time it opens, with the kit's glyphs;
+// the chosen item runs once the menu has closed.
+#include "skin/win32/KRFormWindow.h"
+
+#include "platform/win32/WideText.h"
+#include "skin/draw/KRFormC.h"
+#include "skin/win32/KRDib.h"
+
+#include <vector>
+
+namespace kv {
+
+namespace {
+
+enum TMenuItem : UINT { miRestore = 1, miHelp, miMaximize, miMinimize, miClose };
+
+// The glyph as a bitmap the menu shows; the caller deletes it after the menu.
+HBITMAP GlyphBitmap(bool enabled, TMenuGlyph glyph) {
+    const TKRBitmap picture = MenuGlyphPicture(enabled, glyph);
+    HDC screen = GetDC(nullptr);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, picture.Width(), picture.Height());
+    if (bitmap) {
+        HDC dc = CreateCompatibleDC(screen);
+        const HGDIOBJ old = SelectObject(dc, bitmap);
+        DrawPicture(dc, 0, 0, picture, 1);
+        SelectObject(dc, old);
+        DeleteDC(dc);
+    }
+    ReleaseDC(nullptr, screen);
+    return bitmap;
+}
+
+class TMenuBuilder {
+public:
+    TMenuBuilder() : FMenu(CreatePopupMenu()) {}
+    ~TMenuBuilder() {
+        if (FMenu) DestroyMenu(FMenu);
+        for (HBITMAP bitmap : FBitmaps) DeleteObject(bitmap);
+    }
+    TMenuBuilder(const TMenuBuilder&) = delete;
+    TMenuBuilder& operator=(const TMenuBuilder&) = delete;
+
+    HMENU Menu() const { return FMenu; }
+
+    void Add(TMenuItem id, const char* text, bool enabled, TMenuGlyph glyph) {
+        const std::wstring caption = WideText(text);
+        MENUITEMINFOW item{};
+        item.cbSize = sizeof(item);
+        item.fMask = MIIM_ID | MIIM_STRING | MIIM_STATE;
+        item.wID = id;
+        item.fState = enabled ? MFS_ENABLED : MFS_DISABLED;
+        item.dwTypeData = const_cast<wchar_t*>(caption.c_str());
+        if (HBITMAP bitmap = GlyphBitmap(enabled, glyph)) {
+            FBitmaps.push_back(bitmap);
+            item.fMask |= MIIM_BITMAP;
+            item.hbmpItem = bitmap;
+        }
+        InsertMenuItemW(FMenu, GetMenuItemCount(FMenu), TRUE, &item);
+    }
+
+    void Separator() { AppendMenuW(FMenu, MF_SEPARATOR, 0, nullptr); }
+
+private:
+    HMENU FMenu;
+    std::vector<HBITMAP> FBitmaps;
+};
+
+}  // namespace
+
+void TKRFormWindow::ShowSystemMenu() {
+    if (!FHandle) return;
+    TMenuBuilder menu;
+    if (!menu.Menu()) return;
+    const bool maximized = IsZoomed(FHandle) != FALSE;
+    const bool minimized = IsIconic(FHandle) != FALSE;
+    const TBorderIcons icons = FSetup.BorderIcons;
+    if (icons & (biMinimize | biMaximize))
+        menu.Add(miRestore, "&Восстановить", maximized || minimized, mgRestore);
+    if (icons & biHelp) menu.Add(miHelp, "&Подсказка", true, mgHelp);
+    if (icons & biMaximize) menu.Add(miMaximize, "&Развернуть", !maximized, mgMaximize);
+    if (icons & biMinimize) menu.Add(miMinimize, "&Свернуть", !minimized, mgMinimize);
+    if (icons & (biMinimize | biMaximize | biHelp)) menu.Separator();
+    menu.Add(miClose, "&Закрыть   ALt + F4", true, mgClose);
+
+    // A popup menu closes on a click elsewhere only when its owner is in the foreground.
+    SetForegroundWindow(FHandle);
+    RECT window{};
+    GetWindowRect(FHandle, &window);
+    const UINT chosen = static_cast<UINT>(TrackPopupMenu(
+        menu.Menu(), TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RETURNCMD | TPM_NONOTIFY,
+        window.left + 5 * FScale, window.top + 30 * FScale, 0, FHandle, nullptr));
+    switch (chosen) {
+    case miRestore:
+        if (maximized) MaxBtnAction();
+        else if (minimized) MinBtnAction();
+        break;
+    case miHelp: HlpBtnAction(); break;
+    case miMaximize: MaxBtnAction(); break;
+    case miMinimize: MinBtnAction(); break;
+    case miClose: ClsBtnAction(); break;
+    default: break;
+    }
+}
+
+}  // namespace kv
