@@ -30,7 +30,7 @@ for file in $files; do [ -f "$folder/$file" ] || fail "not installed: $file"; do
 link=$(shortcuts)
 [ -n "$link" ] || fail "no Start-menu shortcut"
 strings -a "$link" | grep -q 'Kalvera Update\\kalvera-update.exe' || fail "the shortcut does not start kalvera-update.exe"
-icon=$(strings -a "$link" | sed -n 's/^.*\(C:\\windows\\Installer\\.*\)$/\1/p' | head -n 1)
+icon=$(strings -a -el "$link" | sed -n 's/^.*\(C:\\windows\\Installer\\.*\)$/\1/p' | head -n 1)
 [ -n "$icon" ] && file "$prefix/drive_c/$(echo "${icon#C:\\}" | tr '\\' /)" | grep -q 'icon resource' ||
   fail "the shortcut has no icon ($icon)"
 [ "$(wine "C:\\Program Files\\Kalvera Update\\kalvera-flash.exe" --version | tr -d '\r')" = \
