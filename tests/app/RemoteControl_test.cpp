@@ -183,8 +183,8 @@ TEST(RemoteWire, EveryCommandTravelsBothCarriers) {
     }
 }
 
-// The window message's fields are the classic ones: the port and kind packed into cbData with no
-// data behind it, the path as its bytes with the NUL counted in cbData.
+// The window message's fields: the path as its bytes with the NUL counted in cbData; the port
+// and kind as 4 bytes of data (the classic cbData form does not survive wine).
 TEST(RemoteWire, WindowMessageFields) {
     const std::vector<uint8_t> path{'C', ':', '\\', 0xE0, '.', 'd', 'a', 't', 0};
     const struct {
@@ -195,7 +195,7 @@ TEST(RemoteWire, WindowMessageFields) {
         {.Name = "set file", .Request = {rcSetFile, 5, "C:\\\xE0.dat"},
          .Expected = {.Data = 0, .Size = 9, .Bytes = path}},
         {.Name = "select", .Request = {rcSelectPortAndDevice, 0x00030007, "x"},
-         .Expected = {.Data = 1, .Size = 0x00030007, .Bytes = {}}},
+         .Expected = {.Data = 5, .Size = 4, .Bytes = {7, 0, 3, 0}}},
         {.Name = "start", .Request = {rcStart, 0x00030007, "x"},
          .Expected = {.Data = 3, .Size = 0, .Bytes = {}}},
         {.Name = "outcome", .Request = {rcQueryOutcome, 0, {}},
@@ -219,6 +219,8 @@ TEST(RemoteWire, WindowMessagesAreCheckedBeforeTheyAreRead) {
         const char* Bytes;
         bool Valid;
         std::string Path;
+        uint32_t Command = rcSetFile;
+        uint32_t Argument = 0;
     } cases[] = {
         {.Name = "path", .Data = rcSetFile, .Size = 4, .Bytes = "a.b", .Valid = true, .Path = "a.b"},
         {.Name = "path cut at its first NUL", .Data = rcSetFile, .Size = 6, .Bytes = "a\0junk",
@@ -233,10 +235,18 @@ TEST(RemoteWire, WindowMessagesAreCheckedBeforeTheyAreRead) {
          .Valid = false, .Path = {}},
         {.Name = "empty path", .Data = rcSetFile, .Size = 0, .Bytes = "a", .Valid = false,
          .Path = {}},
-        {.Name = "select reads no bytes", .Data = rcSelectPortAndDevice, .Size = 0x00030007,
-         .Bytes = nullptr, .Valid = true, .Path = {}},
+        {.Name = "classic select reads no bytes", .Data = rcSelectPortAndDevice,
+         .Size = 0x00030007, .Bytes = nullptr, .Valid = true, .Path = {},
+         .Command = rcSelectPortAndDevice, .Argument = 0x00030007},
+        {.Name = "select with its argument as data", .Data = rcSelectInData, .Size = 4,
+         .Bytes = "\x07\x00\x03", .Valid = true, .Path = {}, .Command = rcSelectPortAndDevice,
+         .Argument = 0x00030007},
+        {.Name = "select with 3 bytes of data", .Data = rcSelectInData, .Size = 3,
+         .Bytes = "\x07\x00\x03", .Valid = false, .Path = {}},
+        {.Name = "select without its data", .Data = rcSelectInData, .Size = 4, .Bytes = nullptr,
+         .Valid = false, .Path = {}},
         {.Name = "unknown command", .Data = 77, .Size = 0xFFFFFFFF, .Bytes = nullptr, .Valid = true,
-         .Path = {}},
+         .Path = {}, .Command = 77},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -244,6 +254,8 @@ TEST(RemoteWire, WindowMessagesAreCheckedBeforeTheyAreRead) {
         ASSERT_EQ(ParseCopyData(c.Data, c.Size, c.Bytes, out), c.Valid);
         if (c.Valid) {
             EXPECT_EQ(out.Path, c.Path);
+            EXPECT_EQ(out.Command, c.Command);
+            EXPECT_EQ(out.Argument, c.Argument);
         }
     }
 }

@@ -56,7 +56,7 @@ private:
     HWND FWindow = nullptr;
 };
 
-TEST_F(RemoteCopyDataTest, MalformedMessagesAreRejectedAndChangeNothing) {
+TEST_F(RemoteCopyDataTest, MalformedMessagesAreRejectedAndTheClassicFormsTaken) {
     const std::string dat = WriteDat("a.dat", 0, 2, 3);
     const std::string other = WriteDat("b.dat", 0, 1, 0);
     const std::string longPath(RemoteMaxPath + 1, 'a');
@@ -90,6 +90,13 @@ TEST_F(RemoteCopyDataTest, MalformedMessagesAreRejectedAndChangeNothing) {
         EXPECT_EQ(Controls().FileNameEdit, *c.FileAfter);
     }
     EXPECT_EQ(AnswerCopyData(*Remote, nullptr), LRESULT(RemoteRejected));
+
+    // The classic form of command 1 (the argument in cbData, no data), as a sender on Windows
+    // may send it.
+    const COPYDATASTRUCT classic{rcSelectPortAndDevice, (3 << 16) | 7, nullptr};
+    EXPECT_EQ(AnswerCopyData(*Remote, &classic), 0);
+    EXPECT_EQ(Port.DeviceNumber(), 3);
+    EXPECT_EQ(Controls().TreeSelectedNode, FindKindNode(7));
 }
 
 TEST_F(RemoteCopyDataTest, ClientFindsTheWindowAndPathsTravelInTheAnsiCodePage) {
