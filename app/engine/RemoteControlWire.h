@@ -34,6 +34,7 @@
 //   family midway. The operator's own controls are locked for the same reason.
 //   4 press "Обновить"                        -> 0 pressed (the write begins), 1 not: no decision
 //                                                waits for it
+//   5 (WM_COPYDATA only) command 1, its argument as data, as above
 //   100 run state                             -> the TUpdateState value (0 idle ... 8 reset)
 //   101 buttons                               -> bit 0: WriteButton enabled, bit 1: it reads
 //                                                "Обновить", bit 2: CancelButton shown
