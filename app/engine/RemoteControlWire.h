@@ -16,6 +16,11 @@
 // SendMessage returns. A message that breaks these rules is answered with RemoteRejected. Here
 // the triple is plain numbers and bytes (TCopyData); the Windows calls are in
 // app/engine/win32/RemoteCopyData.h.
+//   kalvera-remote sends command 1 as rcSelectInData instead: dwData = 5, lpData = the argument
+//   as 4 bytes (u32 little-endian), cbData = 4. Wine, between two processes, hands the window a
+//   cbData of 0 whenever lpData is null, and copies cbData bytes whenever it is not (megabytes
+//   for the higher ports), so the classic form cannot carry the argument there. The window
+//   takes both forms.
 //
 // Commands 0..3 are the classic window-message commands; 4 and 100 and up are extensions of this
 // program (the classic window message could neither answer the decision nor ask).
@@ -29,6 +34,7 @@
 //   family midway. The operator's own controls are locked for the same reason.
 //   4 press "Обновить"                        -> 0 pressed (the write begins), 1 not: no decision
 //                                                waits for it
+//   5 (WM_COPYDATA only) command 1, its argument as data, as above
 //   100 run state                             -> the TUpdateState value (0 idle ... 8 reset)
 //   101 buttons                               -> bit 0: WriteButton enabled, bit 1: it reads
 //                                                "Обновить", bit 2: CancelButton shown
@@ -59,6 +65,7 @@ enum TRemoteCommand : uint32_t {
     rcCheckFile = 2,
     rcStart = 3,
     rcConfirm = 4,
+    rcSelectInData = 5,  // WM_COPYDATA only: command 1 with its argument as data (see above)
     rcQueryState = 100,
     rcQueryButtons = 101,
     rcQueryOutcome = 102,
@@ -119,6 +126,7 @@ enum TRemoteArgument : uint8_t {
     raNone,
     raPath,        // a file path: the socket's path bytes, WM_COPYDATA's lpData
     raPortAndKind  // port number << 16 | device kind: the socket's argument, WM_COPYDATA's cbData
+                   // (or the data of rcSelectInData)
 };
 
 struct TRemoteCommandInfo {
@@ -172,7 +180,8 @@ struct TCopyData {
     std::vector<uint8_t> Bytes;
 };
 
-// The request as WM_COPYDATA; request.Path must already be in the ANSI code page.
+// The request as kalvera-remote sends it in WM_COPYDATA; request.Path must already be in the ANSI
+// code page.
 inline TCopyData EncodeCopyData(const TRemoteRequest& request) {
     TCopyData out;
     out.Data = request.Command;
@@ -182,17 +191,27 @@ inline TCopyData EncodeCopyData(const TRemoteRequest& request) {
             out.Bytes.push_back(0);
             out.Size = uint32_t(out.Bytes.size());
             break;
-        case raPortAndKind: out.Size = request.Argument; break;
+        case raPortAndKind:
+            out.Data = rcSelectInData;
+            AppendU32Le(out.Bytes, request.Argument);
+            out.Size = uint32_t(out.Bytes.size());
+            break;
         case raNone: break;
     }
     return out;
 }
 
-// Reads WM_COPYDATA's fields; bytes is lpData, read only for a path, and then at most size bytes.
-// False for a malformed message: a path without bytes, size over RemoteMaxPath + 1, or no NUL
-// within size. out.Path keeps the ANSI bytes up to the first NUL.
+// Reads WM_COPYDATA's fields; bytes is lpData, read only for a path or rcSelectInData, and then
+// at most size bytes. False for a malformed message: a path without bytes, size over
+// RemoteMaxPath + 1, or no NUL within size; rcSelectInData without its 4 bytes. out.Path keeps
+// the ANSI bytes up to the first NUL.
 inline bool ParseCopyData(uint32_t data, uint32_t size, const void* bytes, TRemoteRequest& out) {
     out = {data, 0, {}};
+    if (data == rcSelectInData) {
+        if (bytes == nullptr || size != 4) return false;
+        out = {rcSelectPortAndDevice, ReadU32Le(static_cast<const uint8_t*>(bytes)), {}};
+        return true;
+    }
     switch (RemoteArgumentOf(data)) {
         case raPath: {
             if (bytes == nullptr || size == 0 || size > RemoteMaxPath + 1) return false;
