@@ -13,6 +13,7 @@
 #include "platform/KvVersion.h"
 #include "platform/win32/WideText.h"
 
+#include <commctrl.h>
 #include <shellapi.h>
 
 #include <thread>
@@ -25,6 +26,16 @@ constexpr const char* Caption = " Калвера Update v" KV_VERSION;
 constexpr const char* RemoteControlElsewhere =
     "Удалённое управление занято другой копией программы.\n"
     "Эта копия работает без удалённого управления.";
+
+struct TCaptionHint {
+    TDesignation Role;
+    const char* Text;
+};
+
+constexpr TCaptionHint CaptionHints[] = {
+    {dMinimize, " Свернуть программу в панель задач"},
+    {dClose, " Выход из программы"},
+};
 
 bool FirstCopyRuns() { return FindWindowW(TUpdateWindow::ClassName, RemoteWindowCaption) != nullptr; }
 
@@ -52,9 +63,13 @@ TUpdateWindow::TUpdateWindow(HICON icon) : FSecondCopy(FirstCopyRuns()) {
         return HandleMessage(message, wp, lp, result);
     };
     FForm->OnCloseQuery = [this] { return !FEngine || FEngine->KRFormCloseQuery(); };
-    FForm->OnScaleChanged = [this] { BuildClientArea(); };
+    FForm->OnScaleChanged = [this] {
+        BuildClientArea();
+        ShowCaptionHints();
+    };
     FForm->Create();
     BuildClientArea();
+    ShowCaptionHints();
     DragAcceptFiles(Handle(), TRUE);
     PlaceOnScreen();
 }
@@ -81,6 +96,27 @@ TUpdateWindow::~TUpdateWindow() {
 HWND TUpdateWindow::Handle() const { return FForm->Handle(); }
 
 bool TUpdateWindow::Closed() const { return FForm->Handle() == nullptr; }
+
+// The hints of the caption buttons, at the buttons' places of the current scale.
+void TUpdateWindow::ShowCaptionHints() {
+    if (!FCaptionHints)
+        FCaptionHints = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                                        WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
+                                        CW_USEDEFAULT, CW_USEDEFAULT, Handle(), nullptr,
+                                        GetModuleHandleW(nullptr), nullptr);
+    for (const TCaptionHint& hint : CaptionHints) {
+        std::wstring text = WideText(hint.Text);
+        TTTOOLINFOW tool{};
+        tool.cbSize = sizeof tool;
+        tool.uFlags = TTF_SUBCLASS;
+        tool.hwnd = Handle();
+        tool.uId = hint.Role;
+        tool.rect = FForm->ButtonRect(hint.Role);
+        tool.lpszText = text.data();
+        SendMessageW(FCaptionHints, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+        SendMessageW(FCaptionHints, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    }
+}
 
 void TUpdateWindow::PlaceOnScreen() {
     const RECT area = WorkArea(Handle());

@@ -1,7 +1,7 @@
 #pragma once
 // TUpdateWindow: the program's one window on Windows, a skinned form of class "TFrm_KRUpdate",
 // fixed outer size 383 x 541, the points caption " Калвера Update v2.9.1.0", the program's icon,
-// minimize and close buttons; every control of the layout (TWinClientArea) lies on the form at
+// minimize and close buttons with their hints; every control of the layout (TWinClientArea) lies on the form at
 // its inner origin.
 //
 // It is the engine's TMainView, and drives the engine exactly as the Qt window does:
@@ -82,6 +82,7 @@ public:
 
 private:
     void BuildClientArea();
+    void ShowCaptionHints();
     void PlaceOnScreen();
     void TellRemoteControlElsewhere();
     void ConnectOperatorEvents();
@@ -91,6 +92,7 @@ private:
     bool FSecondCopy;
     std::unique_ptr<TFormHost> FForm;
     std::unique_ptr<TWinClientArea> FClientArea;
+    HWND FCaptionHints = nullptr;  // owned by the form
     TUpdateEngine* FEngine = nullptr;
     TFormLife* FLife = nullptr;
     TRemoteControl* FRemote = nullptr;

@@ -23,6 +23,8 @@ fi
 
 work=$(mktemp -d)
 sim_pid= app_pid=
+# The prefix's desktop keeps the display it started with: it starts anew on this one.
+wineserver -k 2>/dev/null || true
 cleanup() {
   [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
   [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null
