@@ -125,6 +125,15 @@ void TUpdateWindow::PlaceOnScreen() {
     SetWindowPos(Handle(), nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+// The screen changed under the window (another resolution, the task bar moved): its caption is
+// brought back onto the work area.
+void TUpdateWindow::KeepOnScreen() {
+    RECT place;
+    GetWindowRect(Handle(), &place);
+    const POINT at = KeptOnScreen(place, WorkArea(Handle()));
+    SetWindowPos(Handle(), nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 // Not modal: the window works all the same, and nothing waits for the operator to read it.
 void TUpdateWindow::TellRemoteControlElsewhere() {
     std::thread([] {
@@ -230,6 +239,10 @@ bool TUpdateWindow::HandleMessage(UINT message, WPARAM wp, LPARAM lp, LRESULT& r
         case WM_COMMAND:
             // The dialog keys' Enter and Escape: the window has no default button.
             return LOWORD(wp) == IDOK || LOWORD(wp) == IDCANCEL;
+        case WM_DISPLAYCHANGE: KeepOnScreen(); return false;
+        case WM_SETTINGCHANGE:
+            if (wp == SPI_SETWORKAREA) KeepOnScreen();
+            return false;
         case WM_ENDSESSION:
             if (wp) {
                 if (!FEngine || FEngine->KRFormCloseQuery()) DestroyWindow(Handle());

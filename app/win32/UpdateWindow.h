@@ -17,6 +17,7 @@
 // WM_COPYDATA is answered by the remote control given to AnswerRemoteWith; the boxes a command
 // raises wait until the sender has its answer.
 //
+// Placed centred on the work area, and brought back onto it when the screen changes under it.
 // A second copy of the program (another window of this class and caption exists) registers
 // another class, so remote commands reach the first copy only; its window stands apart from the
 // first one's place and, once shown, says so in a box that does not block it.
@@ -84,6 +85,7 @@ private:
     void BuildClientArea();
     void ShowCaptionHints();
     void PlaceOnScreen();
+    void KeepOnScreen();
     void TellRemoteControlElsewhere();
     void ConnectOperatorEvents();
     void FileChosenInWindow(const std::string& path);

@@ -94,8 +94,8 @@ TWinClientArea::TWinClientArea(HWND host, POINT origin, int scale,
 }
 
 TWinClientArea::~TWinClientArea() {
-    // The painted controls and buttons go with their objects; the system's controls with the
-    // host. The brushes outlive every control that might still ask for them.
+    // The painted controls and buttons go with their objects, the system's controls with the
+    // panel. The brushes outlive every control that might still ask for them.
     FButtons.clear();
     FLabels.clear();
     FProgressBar.reset();
