@@ -11,13 +11,16 @@ constexpr UINT RoundMs = 10;
 TMessagePump* Pump = nullptr;
 int Depth = 0;
 UINT_PTR Timer = 0;
-bool InRound = false;
+int RoundAt = 0;  // the depth of the loop whose round runs; 0: none
 
+// A round's own message dispatch brings the timer again: only a loop entered inside the round
+// (a box an engine timer shows) runs a round of its own.
 void CALLBACK RunRound(HWND, UINT, UINT_PTR, DWORD) {
-    if (!Pump || InRound) return;
-    InRound = true;
+    if (!Pump || RoundAt >= Depth) return;
+    const int outer = RoundAt;
+    RoundAt = Depth;
     Pump->ProcessMessages();
-    InRound = false;
+    RoundAt = outer;
 }
 
 }  // namespace

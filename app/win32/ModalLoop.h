@@ -3,7 +3,8 @@
 // caption, the system menu) dispatch window messages but know nothing of the engine's pump: its
 // timers, hand-overs from the serial thread and posted functions would wait until the loop ends.
 // While a TModalLoop lives, a thread timer lets the pump run its rounds from inside such a loop,
-// as the Qt window's event loop runs them under a box; a round never nests inside another.
+// as the Qt window's event loop runs them under a box. A round nests inside another only for a
+// loop entered within it.
 //
 // Threading: the pump's (UI) thread only.
 

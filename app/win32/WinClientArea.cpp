@@ -333,6 +333,7 @@ void TWinClientArea::ShowCombo(HWND combo, const TComboState& state) {
     }
     const int items = static_cast<int>(state.Items.size());
     SendMessageW(combo, CB_SETCURSEL, state.ItemIndex < items ? state.ItemIndex : -1, 0);
+    FKnownItem[combo] = static_cast<int>(SendMessageW(combo, CB_GETCURSEL, 0, 0));
     FComboText[combo] = state.Text;
     InvalidateRect(combo, nullptr, FALSE);
 }
@@ -383,15 +384,13 @@ bool TWinClientArea::Command(HWND control, int code) {
     }
     if (control != FCommComboBox && control != FBaudrateComboBox) return false;
     // The operator's choice: on a closed list at once (keys), on a dropped one when it closes
-    // on another item.
+    // on another item; whichever of the two notices comes second finds the choice known.
     const int index = static_cast<int>(SendMessageW(control, CB_GETCURSEL, 0, 0));
     const bool dropped = SendMessageW(control, CB_GETDROPPEDSTATE, 0, 0) != 0;
-    bool chosen = false;
-    if (code == CBN_DROPDOWN) FDroppedAt[control] = index;
-    if (code == CBN_SELCHANGE && !dropped) chosen = true;
-    if (code == CBN_CLOSEUP) chosen = FDroppedAt.count(control) && FDroppedAt[control] != index;
-    if (code == CBN_CLOSEUP) FDroppedAt.erase(control);
+    const bool chosen = (code == CBN_CLOSEUP || (code == CBN_SELCHANGE && !dropped)) &&
+                        index != FKnownItem[control];
     if (!chosen || FShowing || index < 0) return true;
+    FKnownItem[control] = index;
     // The operator has changed a control behind the state's back: whatever the engine makes of
     // it is shown in full.
     FShownValid = false;

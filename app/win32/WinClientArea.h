@@ -111,7 +111,7 @@ private:
     HBRUSH FEditBrush = nullptr;
     std::vector<void*> FTreeItems;          // HTREEITEM by node index
     std::map<HWND, std::string> FComboText;  // the text a combo shows while nothing is chosen
-    std::map<HWND, int> FDroppedAt;          // the item chosen when the list dropped down
+    std::map<HWND, int> FKnownItem;          // the item a combo shows, as the engine knows it
     bool FShowing = false;                   // ShowControls runs: no operator events
     TMainControls FShown;
     bool FShownValid = false;
