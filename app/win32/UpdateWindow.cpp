@@ -203,7 +203,8 @@ void TUpdateWindow::CloseWindow() {
     if (!Closed()) PostMessageW(Handle(), WM_CLOSE, 0, 0);
 }
 
-void TUpdateWindow::TerminateApplication() { FTerminateRequested = true; }
+// The program ends with its window: nothing more to ask for.
+void TUpdateWindow::TerminateApplication() {}
 
 // A drop is taken only while the "..." button could be pressed: never during a run.
 void TUpdateWindow::FilesDropped(const std::vector<std::wstring>& files) {

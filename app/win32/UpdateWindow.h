@@ -34,6 +34,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace kv {
 
@@ -67,8 +68,6 @@ public:
     // The session ends: the window has been closed as far as the engine allowed; what must be
     // done before the process goes runs here.
     std::function<void()> OnSessionEnd;
-    // True once the application was asked to end (Exit).
-    bool TerminateRequested() const { return FTerminateRequested; }
 
     // TMainView
     void ControlsChanged() override;
@@ -76,12 +75,11 @@ public:
     void CloseWindow() override;
     void TerminateApplication() override;
 
+private:
     // The window's own messages (the form offers each first); true when handled, with result.
     bool HandleMessage(UINT message, WPARAM wp, LPARAM lp, LRESULT& result);
     // A dropped file list, as WM_DROPFILES brings it.
     void FilesDropped(const std::vector<std::wstring>& files);
-
-private:
     void BuildClientArea();
     void ShowCaptionHints();
     void PlaceOnScreen();
@@ -101,7 +99,6 @@ private:
     TWinMessageBoxes* FBoxes = nullptr;
     bool FShown = false;
     bool FChoosingFile = false;  // a file chosen in the window itself is being loaded
-    bool FTerminateRequested = false;
 };
 
 }  // namespace kv
