@@ -190,9 +190,6 @@ LRESULT TKRButtonWindow::Message(UINT message, WPARAM wParam, LPARAM lParam) {
         if (!IsPressKey(wParam) || ModifierHeld()) break;
         Lift();
         return 0;
-    case WM_CHAR:
-        if (wParam == L' ' || wParam == L'\r') return 0;
-        break;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
         FFocused = message == WM_SETFOCUS;

@@ -5,7 +5,8 @@
 // five looks, active or inactive), draws the icon and the caption text over it with GDI, and
 // shows its caption buttons (the kit's pictures) with the kit's press / move-off / release
 // rule: the button's command runs only when the left button comes up over the button it went
-// down on.
+// down on (the button shows pressed until then, also with the pointer moved off), and only
+// while the form is active (an inactive form shows its buttons disabled).
 //
 // Look: rich when the screen has 16 bits per pixel or more and KindCaption is not kcNone: the
 // window region cuts the top corners round, the buttons are 21 x 21 ctSilver at a pitch of 23;
@@ -60,6 +61,8 @@ struct TFormSetup {
 class TKRFormWindow {
 public:
     explicit TKRFormWindow(TFormSetup setup);
+    // Destroys the window, if it still exists, without asking OnCloseQuery and without passing
+    // its last messages to HandleMessage (the derived part is gone by then).
     virtual ~TKRFormWindow();
     TKRFormWindow(const TKRFormWindow&) = delete;
     TKRFormWindow& operator=(const TKRFormWindow&) = delete;

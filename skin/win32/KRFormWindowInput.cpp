@@ -74,25 +74,24 @@ void TKRFormWindow::MouseMove(WPARAM keys, POINT at) {
     if (changed) Redraw();
 }
 
-// The command runs before the button shows itself released, and only when the release is over
-// the pressed button; the command may destroy the window.
+// A press on a caption button keeps the mouse until the left button comes up: that release is
+// the button's alone, and its command runs only when it comes over the pressed button. The
+// mouse is given back before the command, which may open a box or destroy the window.
 void TKRFormWindow::MouseUp(UINT message, POINT at) {
-    if (InIcon(at)) {
-        FIconPress = false;
-        ShowSystemMenu();
+    TDesignation pressed = dNone;
+    for (const TCaptionButton& button : FButtons)
+        if (button.Pressed) pressed = button.Role;
+    if (pressed != dNone) {
+        if (message != WM_LBUTTONUP) return;
+        const bool over = Inside(ButtonRect(pressed), at);
+        if (GetCapture() == FHandle) ReleaseCapture();
+        ReleaseButtons();
+        if (over && FActiveLook) RunButton(pressed);
         return;
     }
+    const bool onIcon = InIcon(at);
     FIconPress = false;
-    if (message != WM_LBUTTONUP) return;
-    const int index = ButtonAt(at);
-    TDesignation clicked = dNone;
-    for (std::size_t i = 0; i < FButtons.size(); ++i)
-        if (FButtons[i].Pressed && static_cast<int>(i) == index) clicked = FButtons[i].Role;
-    const HWND window = FHandle;
-    if (clicked != dNone && FActiveLook) RunButton(clicked);
-    if (!IsWindow(window) || FHandle != window) return;
-    ReleaseButtons();
-    if (GetCapture() == window) ReleaseCapture();
+    if (onIcon) ShowSystemMenu();
 }
 
 void TKRFormWindow::ReleaseButtons() {

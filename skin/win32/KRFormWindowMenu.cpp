@@ -87,7 +87,7 @@ void TKRFormWindow::ShowSystemMenu() {
     RECT window{};
     GetWindowRect(FHandle, &window);
     const UINT chosen = static_cast<UINT>(TrackPopupMenu(
-        menu.Menu(), TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RETURNCMD | TPM_NONOTIFY,
+        menu.Menu(), TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RETURNCMD,
         window.left + 5 * FScale, window.top + 30 * FScale, 0, FHandle, nullptr));
     switch (chosen) {
     case miRestore:

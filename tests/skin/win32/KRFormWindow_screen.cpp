@@ -11,6 +11,7 @@
 #include "skin/win32/KRDib.h"
 #include "skin/win32/KRFormWindow.h"
 #include "skin/win32/KRSystem.h"
+#include "platform/win32/WideText.h"
 
 #include <gtest/gtest.h>
 
@@ -110,6 +111,31 @@ TKRBitmap ButtonPicture(bool down, bool focused) {
 LPARAM At(POINT p) { return MAKELPARAM(p.x, p.y); }
 POINT Centre(const RECT& r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
 
+// The form with what its system menu offered when it opened; the menu is closed by a timer.
+class TMenuWatchingForm : public TKRFormWindow {
+public:
+    using TKRFormWindow::TKRFormWindow;
+    std::vector<std::string> MenuItems;  // text, or "-", with " (disabled)" where so
+    int ScaleChanges = 0;
+
+protected:
+    void ScaleChanged() override { ++ScaleChanges; }
+
+    bool HandleMessage(UINT message, WPARAM wParam, LPARAM, LRESULT&) override {
+        if (message != WM_INITMENUPOPUP) return false;
+        const auto menu = reinterpret_cast<HMENU>(wParam);
+        MenuItems.clear();
+        for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+            const UINT state = GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION);
+            wchar_t text[64] = {};
+            GetMenuStringW(menu, static_cast<UINT>(i), text, 64, MF_BYPOSITION);
+            MenuItems.push_back((state & MF_SEPARATOR) ? "-"
+                                : Utf8Text(text) + ((state & MF_GRAYED) ? " (disabled)" : ""));
+        }
+        return false;
+    }
+};
+
 class TFormOnScreen : public testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -119,12 +145,14 @@ protected:
         setup.Height = kHeight;
         setup.KindCaption = kcPoints;
         setup.Texture = itNone;
-        Form = std::make_unique<TKRFormWindow>(setup);
+        setup.Icon = LoadIconW(nullptr, IDI_APPLICATION);
+        Form = std::make_unique<TMenuWatchingForm>(setup);
         ASSERT_TRUE(Form->Create());
         S = Form->Scale();
         ASSERT_EQ(S, ExpectedScale());
         Form->OnCloseQuery = [] {
             ++CloseQueries;
+            CapturedInQuery |= GetCapture() != nullptr;
             return false;
         };
         GetWindowRect(Form->Handle(), &Place);
@@ -186,13 +214,14 @@ protected:
         PostMessageW(window, message, keys, At(at));
     }
 
-    static inline std::unique_ptr<TKRFormWindow> Form;
+    static inline std::unique_ptr<TMenuWatchingForm> Form;
     static inline std::unique_ptr<TKRButtonWindow> Buttons[2];
     static inline HWND Other = nullptr;
     static inline RECT Place{};
     static inline int S = 1;
     static inline TKRBitmap Desktop;
     static inline int CloseQueries = 0;
+    static inline bool CapturedInQuery = false;
     static inline int Clicks[2] = {0, 0};
 };
 
@@ -219,15 +248,24 @@ TEST_F(TFormOnScreen, ShowsTheKitPictureInsideItsShapeActiveAndInactive) {
             for (int x = 0; x < expected.Width(); ++x)
                 if (!InRoundedWindow(kWidth, kHeight, x / S, y / S)) expected.Put(x, y, Desktop.At(x, y));
         const RECT buttons[2] = {ButtonInForm(0), ButtonInForm(1)};
+        const RECT icon = Form->IconRect();
         auto onButton = [&](int x, int y) {
-            return PtInRect(&buttons[0], {x, y}) || PtInRect(&buttons[1], {x, y});
+            return PtInRect(&buttons[0], {x, y}) || PtInRect(&buttons[1], {x, y}) ||
+                   PtInRect(&icon, {x, y});
         };
         EXPECT_EQ(Differences(Shown(), expected, Times({0, 0, kWidth, kHeight}, S), onButton), "");
     }
 }
 
-TEST_F(TFormOnScreen, DrawsTheCaptionTextOverTheBand) {
+TEST_F(TFormOnScreen, DrawsTheIconAndTheCaptionTextOverTheBand) {
     const TKRBitmap without = Shown();
+    TFormLook look;
+    look.Width = kWidth;
+    look.Height = kHeight;
+    look.Color = clBtnFace;
+    look.KindCaption = kcPoints;
+    look.VisibleButtons = 2;
+    EXPECT_NE(Differences(without, Scaled(PaintFormPicture(look), S), Form->IconRect()), "");
     Form->SetCaption("Калвера");
     Pump();
     EXPECT_NE(Differences(Shown(), without, Times({24, 5, 150, 24}, S)), "");
@@ -286,6 +324,7 @@ TEST_F(TFormOnScreen, CaptionButtonActsOnlyOnAReleaseOverIt) {
             Pump();
         }
         EXPECT_EQ(CloseQueries, c.Closes);
+        EXPECT_FALSE(CapturedInQuery);  // a box the query opens gets the mouse
         EXPECT_EQ(GetCapture(), nullptr);
     }
     // Held down and moved off, the button keeps its pressed picture until the release.
@@ -341,6 +380,111 @@ TEST_F(TFormOnScreen, PushButtonTakesTabAndSpace) {
     Pump();
     EXPECT_FALSE(Buttons[1]->Down());
     EXPECT_EQ(Clicks[1], 1);
+}
+
+}  // namespace
+}  // namespace kv
+
+namespace kv {
+namespace {
+
+// A release over the icon, of either mouse button, opens the form's own menu.
+TEST_F(TFormOnScreen, IconOpensTheSystemMenu) {
+    const POINT icon = Centre(Form->IconRect());
+    for (const UINT release : {WM_LBUTTONUP, WM_RBUTTONUP}) {
+        SCOPED_TRACE(release == WM_LBUTTONUP ? "left" : "right");
+        Form->MenuItems.clear();
+        const UINT_PTR timer = SetTimer(nullptr, 0, 300, [](HWND, UINT, UINT_PTR, DWORD) { EndMenu(); });
+        Post(Form->Handle(), release, 0, icon);
+        Pump();
+        KillTimer(nullptr, timer);
+        EXPECT_EQ(Form->MenuItems, (std::vector<std::string>{"&Восстановить (disabled)", "&Свернуть", "-",
+                                                             "&Закрыть   ALt + F4"}));
+    }
+}
+
+// Moved to a monitor of another scale, the form takes that scale whole, and back.
+TEST_F(TFormOnScreen, FollowsTheMonitorsScale) {
+    for (const int scale : {S + 1, S}) {
+        SCOPED_TRACE(scale);
+        RECT suggested{Place.left, Place.top, Place.left + kWidth * scale, Place.top + kHeight * scale};
+        const int changes = Form->ScaleChanges;
+        const WORD dpi = static_cast<WORD>(96 * scale + 20);  // a fraction more is still `scale`
+        SendMessageW(Form->Handle(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+        Pump();
+        EXPECT_EQ(Form->Scale(), scale);
+        EXPECT_EQ(Form->ScaleChanges, changes + 1);
+        RECT now;
+        GetWindowRect(Form->Handle(), &now);
+        EXPECT_EQ(now.right - now.left, kWidth * scale);
+        EXPECT_EQ(now.bottom - now.top, kHeight * scale);
+        EXPECT_EQ(Form->InnerOrigin().x, 5 * scale);
+        EXPECT_EQ(Form->InnerOrigin().y, 29 * scale);
+        EXPECT_EQ(Form->ButtonRect(dClose).left, 354 * scale);
+        // The region follows: the corner's first cut pixel of the top row lies outside.
+        HRGN region = CreateRectRgn(0, 0, 0, 0);
+        ASSERT_NE(GetWindowRgn(Form->Handle(), region), ERROR);
+        EXPECT_FALSE(PtInRegion(region, 5 * scale - 1, 0));
+        EXPECT_TRUE(PtInRegion(region, 5 * scale, 0));
+        EXPECT_TRUE(PtInRegion(region, kWidth * scale - 1, kHeight * scale - 1));
+        DeleteObject(region);
+    }
+}
+
+// The minimize button's command is the system's: the window is minimized and the form hears
+// of it; the system menu's Restore brings it back.
+TEST_F(TFormOnScreen, MinimizeButtonMinimizesTheWindow) {
+    int minimized = 0;
+    Form->OnMinimize = [&minimized] { ++minimized; };
+    const POINT on = Centre(Form->ButtonRect(dMinimize));
+    Post(Form->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, on);
+    Post(Form->Handle(), WM_LBUTTONUP, 0, on);
+    Pump();
+    EXPECT_TRUE(IsIconic(Form->Handle()));
+    EXPECT_EQ(minimized, 1);
+    Form->OnMinimize = nullptr;
+    ShowWindow(Form->Handle(), SW_RESTORE);
+    Pump();
+    EXPECT_FALSE(IsIconic(Form->Handle()));
+}
+
+// On a screen of fewer than 16 bits the form is plain: the plain caption and frame, 19 x 19
+// buttons, a rectangular window.
+TEST_F(TFormOnScreen, PlainOnALowColourScreen) {
+    const int depth = ScreenColorDepth();
+    SetScreenColorDepthForTest(8);
+    TFormSetup setup;
+    setup.ClassName = L"TKRFormTest";
+    setup.Width = kWidth;
+    setup.Height = kHeight;
+    setup.KindCaption = kcPoints;
+    setup.Texture = itSand;
+    TKRFormWindow plain(setup);
+    ASSERT_TRUE(plain.Create());
+    ShowWindow(plain.Handle(), SW_SHOW);
+    Activate(plain.Handle());
+    EXPECT_FALSE(plain.RichLook());
+    EXPECT_EQ(plain.ButtonRect(dClose).left, 359 * S);
+    EXPECT_EQ(plain.ButtonRect(dMinimize).left, 339 * S);
+
+    TFormLook look;
+    look.Width = kWidth;
+    look.Height = kHeight;
+    look.Color = clBtnFace;
+    look.HighColor = false;
+    look.Rich = false;
+    look.KindCaption = kcNone;
+    look.VisibleButtons = 2;
+    TKRBitmap picture = PaintFormPicture(look);
+    for (const auto& [role, left] : {std::pair{dMinimize, 339}, std::pair{dClose, 359}}) {
+        TKRBitmap glyph(19, 19);
+        PaintSysGlyph(glyph, ctNone, sbsNormal, role);
+        Blit(picture, left, 5, glyph);
+    }
+    RECT place;
+    GetWindowRect(plain.Handle(), &place);
+    EXPECT_EQ(Differences(Grab(place), Scaled(picture, S), Times({0, 0, kWidth, kHeight}, S)), "");
+    SetScreenColorDepthForTest(depth);
 }
 
 }  // namespace
