@@ -1,12 +1,16 @@
 // The Windows main window on a real (virtual) display under wine: every control of the layout at
 // its place in the window's font and in its tab order, the engine's state reaching the controls, and what a drop of
-// files makes of them. The engine runs on the virtual pump over a port that only records.
+// files makes of them; the engine's pump going on under a box. The engine runs on the virtual
+// pump over a port that only records.
 #include "tests/app/FormLifeFixture.h"
 
 #include "app/engine/FirmwareFile.h"
 #include "app/engine/MainLayout.h"
+#include "app/win32/ModalLoop.h"
 #include "app/win32/UpdateWindow.h"
 #include "app/win32/WinClientArea.h"
+#include "app/win32/WinMessageBox.h"
+#include "platform/win32/WaitPump.h"
 #include "platform/win32/WideText.h"
 
 #include <windows.h>
@@ -16,6 +20,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 
 namespace kv::test {
 namespace {
@@ -203,6 +208,37 @@ TEST_F(UpdateWindowTest, ADropIsTakenOnlyAsOneFirmwareFileWhileNoRunIsOn) {
         EXPECT_EQ(Text(Control("FileNameEdit")), Engine.Controls().FileNameEdit);
     }
     EXPECT_TRUE(Boxes.empty());
+}
+
+void CloseBox(const wchar_t* caption) {
+    if (HWND box = FindWindowW(L"#32770", caption)) PostMessageW(box, WM_COMMAND, IDOK, 0);
+}
+
+// The engine's timers (time-outs, the wind-up) and the serial thread's hand-overs go on under
+// a box, as under the Qt window's: here a timer of the pump closes the box. Should the pump
+// stand still, a watchdog closes it after five seconds, and the test fails instead of hanging.
+TEST(ModalLoop, ThePumpRunsUnderABox) {
+    TWaitPump pump;
+    SetModalLoopPump(&pump);
+    bool fired = false;
+    const auto timer = pump.CreateTimer();
+    timer->OnTimer = [&] {
+        fired = true;
+        timer->SetEnabled(false);
+        CloseBox(L"Ошибка");
+    };
+    timer->SetInterval(100);
+    timer->SetEnabled(true);
+    HANDLE closed = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::thread watchdog([closed] {
+        if (WaitForSingleObject(closed, 5000) == WAIT_TIMEOUT) CloseBox(L"Ошибка");
+    });
+    ShowWinMessageBox(nullptr, {"Проверка", "Ошибка", mbkError});
+    SetEvent(closed);
+    watchdog.join();
+    CloseHandle(closed);
+    SetModalLoopPump(nullptr);
+    EXPECT_TRUE(fired);
 }
 
 }  // namespace
