@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the build, the tests and the demo need (the Windows side
-# too: mingw-w64 with posix threads, GoogleTest's sources, wine to run its tests) ("fuzz": also clang
+# too: mingw-w64 with posix threads, GoogleTest's sources, wine to run its tests, wixl for its installer) ("fuzz": also clang
 # and its libFuzzer runtime, for scripts/fuzz.sh). Idempotent: does nothing when everything is
 # there.
 set -euo pipefail
@@ -12,7 +12,7 @@ packages=(
   libcli11-dev nlohmann-json3-dev
   xvfb xauth xdotool imagemagick fonts-dejavu-core fonts-liberation
   dpkg-dev fakeroot file groff-base man-db lintian desktop-file-utils librsvg2-bin
-  g++-mingw-w64-x86-64-posix googletest wine wine64 msitools zip
+  g++-mingw-w64-x86-64-posix googletest wine wine64 msitools wixl zip
 )
 [ "${1:-}" = fuzz ] && packages+=(clang libclang-rt-14-dev)
 

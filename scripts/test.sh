@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Sets up, builds the tests with the address and undefined-behaviour sanitizers, runs them all,
 # then runs the serial port tests once more under the thread sanitizer, cross-builds the Windows
-# side with mingw-w64 and runs its tests under wine (the flasher against the simulator too), builds and checks the Debian package, and
-# runs each fuzz harness briefly.
+# side with mingw-w64 and runs its tests under wine (the flasher, and the window driven by
+# kalvera-remote.exe, against the simulator too), builds and checks the Debian package and
+# the Windows installer (under wine), and runs each fuzz harness briefly.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
@@ -18,5 +19,14 @@ fi
 # The Windows flasher against the device simulator, on a COM port that wine maps to its pty.
 "$root/tests/support/wine/serial-rig.sh" "$root/build/windows" --host "$root/tests/cli/win32/flash-wine.sh" \
   "$root/build/windows/kalvera-flash.exe" "$root/build/test/tools/kalvera-devsim" "$root/build/test/tools/kalvera-mkdat"
+# The window under Xvfb, driven only by kalvera-remote.exe (WM_COPYDATA), on the same rig.
+xvfb-run -a -s "-screen 0 1024x768x24" "$root/tests/support/wine/serial-rig.sh" "$root/build/windows" \
+  --host "$root/tests/ui/win32/remote-wine.sh" "$root/build/windows/kalvera-update.exe" \
+  "$root/build/windows/kalvera-remote.exe" "$root/build/test/tools/kalvera-devsim" \
+  "$root/build/test/tools/kalvera-mkdat"
+# Screenshots of the window on the same rig: idle, at the decision, during the write, with the
+# success box (build/windows/screenshots).
+"$root/tests/ui/win32/screenshots.sh" "$root/build/windows" "$root/build/test" >/dev/null
 "$root/scripts/check-package.sh"
+"$root/scripts/check-package-windows.sh"
 "$root/scripts/fuzz.sh" 20

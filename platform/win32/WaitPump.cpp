@@ -30,9 +30,10 @@ bool TWaitPump::DispatchWindowMessages() {
     bool ran = false;
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        ran = true;
+        if (MessageFilter && MessageFilter(&msg)) continue;
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
-        ran = true;
     }
     return ran;
 }

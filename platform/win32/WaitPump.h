@@ -33,6 +33,10 @@ public:
     // pump then.
     bool Valid() const;
 
+    // Offered every window message (a MSG*) before it is translated and dispatched; true when
+    // it took the message (a dialog's keys: Tab, Enter, Escape). Null: none.
+    std::function<bool(void* msg)> MessageFilter;
+
 protected:
     bool WaitSystem(int timeoutMs) override;
     void Wake() override;

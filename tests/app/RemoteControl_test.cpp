@@ -160,5 +160,105 @@ TEST(RemoteWire, RequestsAreCheckedBeforeTheyAreRead) {
     EXPECT_EQ(out.Path, "/tmp/файл.dat");
 }
 
+// Each command of the table as both carriers write it, and read back as it was sent.
+TEST(RemoteWire, EveryCommandTravelsBothCarriers) {
+    for (const TRemoteCommandInfo& info : RemoteCommands) {
+        SCOPED_TRACE(info.Name);
+        TRemoteRequest sent{info.Code, 0, {}};
+        if (info.Argument == raPortAndKind) sent.Argument = (3u << 16) | 7u;
+        if (info.Argument == raPath) sent.Path = "C:\\Прошивки\\файл.dat";
+        TRemoteRequest viaSocket;
+        ASSERT_EQ(ParseRemoteRequest(EncodeRemoteRequest(sent, info.Argument == raPath), viaSocket),
+                  rpComplete);
+        const TCopyData message = EncodeCopyData(sent);
+        TRemoteRequest viaWindow;
+        ASSERT_TRUE(ParseCopyData(message.Data, message.Size,
+                                  message.Bytes.empty() ? nullptr : message.Bytes.data(), viaWindow));
+        for (const TRemoteRequest& got : {viaSocket, viaWindow}) {
+            EXPECT_EQ(got.Command, sent.Command);
+            EXPECT_EQ(got.Argument, sent.Argument);
+            EXPECT_EQ(got.Path, sent.Path);
+        }
+        EXPECT_EQ(FindRemoteCommand(info.Name), &info);
+    }
+}
+
+// The window message's fields: the path as its bytes with the NUL counted in cbData; the port
+// and kind as 4 bytes of data (the classic cbData form does not survive wine).
+TEST(RemoteWire, WindowMessageFields) {
+    const std::vector<uint8_t> path{'C', ':', '\\', 0xE0, '.', 'd', 'a', 't', 0};
+    const struct {
+        const char* Name;
+        TRemoteRequest Request;
+        TCopyData Expected;
+    } cases[] = {
+        {.Name = "set file", .Request = {rcSetFile, 5, "C:\\\xE0.dat"},
+         .Expected = {.Data = 0, .Size = 9, .Bytes = path}},
+        {.Name = "select", .Request = {rcSelectPortAndDevice, 0x00030007, "x"},
+         .Expected = {.Data = 5, .Size = 4, .Bytes = {7, 0, 3, 0}}},
+        {.Name = "start", .Request = {rcStart, 0x00030007, "x"},
+         .Expected = {.Data = 3, .Size = 0, .Bytes = {}}},
+        {.Name = "outcome", .Request = {rcQueryOutcome, 0, {}},
+         .Expected = {.Data = 102, .Size = 0, .Bytes = {}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TCopyData got = EncodeCopyData(c.Request);
+        EXPECT_EQ(got.Data, c.Expected.Data);
+        EXPECT_EQ(got.Size, c.Expected.Size);
+        EXPECT_EQ(got.Bytes, c.Expected.Bytes);
+    }
+}
+
+TEST(RemoteWire, WindowMessagesAreCheckedBeforeTheyAreRead) {
+    const std::string longest(RemoteMaxPath, 'a');
+    const struct {
+        const char* Name;
+        uint32_t Data;
+        uint32_t Size;
+        const char* Bytes;
+        bool Valid;
+        std::string Path;
+        uint32_t Command = rcSetFile;
+        uint32_t Argument = 0;
+    } cases[] = {
+        {.Name = "path", .Data = rcSetFile, .Size = 4, .Bytes = "a.b", .Valid = true, .Path = "a.b"},
+        {.Name = "path cut at its first NUL", .Data = rcSetFile, .Size = 6, .Bytes = "a\0junk",
+         .Valid = true, .Path = "a"},
+        {.Name = "longest path", .Data = rcSetFile, .Size = RemoteMaxPath + 1,
+         .Bytes = longest.c_str(), .Valid = true, .Path = longest},
+        {.Name = "path over the limit", .Data = rcSetFile, .Size = RemoteMaxPath + 2,
+         .Bytes = longest.c_str(), .Valid = false, .Path = {}},
+        {.Name = "path without NUL", .Data = rcSetFile, .Size = 3, .Bytes = "a.b", .Valid = false,
+         .Path = {}},
+        {.Name = "path without bytes", .Data = rcSetFile, .Size = 4, .Bytes = nullptr,
+         .Valid = false, .Path = {}},
+        {.Name = "empty path", .Data = rcSetFile, .Size = 0, .Bytes = "a", .Valid = false,
+         .Path = {}},
+        {.Name = "classic select reads no bytes", .Data = rcSelectPortAndDevice,
+         .Size = 0x00030007, .Bytes = nullptr, .Valid = true, .Path = {},
+         .Command = rcSelectPortAndDevice, .Argument = 0x00030007},
+        {.Name = "select with its argument as data", .Data = rcSelectInData, .Size = 4,
+         .Bytes = "\x07\x00\x03", .Valid = true, .Path = {}, .Command = rcSelectPortAndDevice,
+         .Argument = 0x00030007},
+        {.Name = "select with 3 bytes of data", .Data = rcSelectInData, .Size = 3,
+         .Bytes = "\x07\x00\x03", .Valid = false, .Path = {}},
+        {.Name = "select without its data", .Data = rcSelectInData, .Size = 4, .Bytes = nullptr,
+         .Valid = false, .Path = {}},
+        {.Name = "unknown command", .Data = 77, .Size = 0xFFFFFFFF, .Bytes = nullptr, .Valid = true,
+         .Path = {}, .Command = 77},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TRemoteRequest out;
+        ASSERT_EQ(ParseCopyData(c.Data, c.Size, c.Bytes, out), c.Valid);
+        if (c.Valid) {
+            EXPECT_EQ(out.Path, c.Path);
+            EXPECT_EQ(out.Command, c.Command);
+            EXPECT_EQ(out.Argument, c.Argument);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace kv::test

@@ -38,13 +38,6 @@ std::optional<uid_t> PeerUid(int fd);
 // Connects to a server at path; -1 with errno set when nobody listens there.
 int ConnectRemoteSocket(const std::string& path);
 
-enum TRemoteExchange : uint8_t {
-    rxAnswered,    // result holds the reply
-    rxNotRunning,  // nobody listens (or the folder is missing)
-    rxRefused,     // the folder or the server is not this user's: nothing was sent
-    rxNoReply      // sent, but no whole reply came within replyWaitMs
-};
-
 // The client's side of one request to the socket at path: checks the socket's folder and the
 // server's user, sends the request, waits for the reply. error says why, in English, for every
 // outcome but rxAnswered.

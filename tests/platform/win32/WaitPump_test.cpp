@@ -48,12 +48,21 @@ TEST(WaitPump, WatchedEventsRunTheirHandlersUntilUnwatched) {
     CloseHandle(second);
 }
 
-TEST(WaitPump, AMessageToTheThreadsWindowIsDispatchedWhileWaiting) {
+// The filter sees every message first; one it takes is not dispatched.
+TEST(WaitPump, AMessageToTheThreadsWindowIsFilteredAndDispatchedWhileWaiting) {
     TWaitPump pump;
     static bool received = false;
+    static bool takenReachedWindow = false;
+    bool filtered = false;
+    pump.MessageFilter = [&filtered](void* msg) {
+        if (static_cast<MSG*>(msg)->message != WM_APP + 1) return false;
+        filtered = true;
+        return true;
+    };
     WNDCLASSW wc{};
     wc.lpfnWndProc = [](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
         if (m == WM_APP) received = true;
+        if (m == WM_APP + 1) takenReachedWindow = true;
         return DefWindowProcW(w, m, wp, lp);
     };
     wc.hInstance = GetModuleHandleW(nullptr);
@@ -63,9 +72,14 @@ TEST(WaitPump, AMessageToTheThreadsWindowIsDispatchedWhileWaiting) {
         CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                         wc.hInstance, nullptr);
     ASSERT_NE(window, nullptr);
-    std::thread poster([&] { PostMessageW(window, WM_APP, 0, 0); });
+    std::thread poster([&] {
+        PostMessageW(window, WM_APP + 1, 0, 0);
+        PostMessageW(window, WM_APP, 0, 0);
+    });
     pump.RunUntil([&] { return received; });
     poster.join();
     EXPECT_TRUE(received);
+    EXPECT_TRUE(filtered);
+    EXPECT_FALSE(takenReachedWindow);
     DestroyWindow(window);
 }

@@ -1,0 +1,258 @@
+#include "app/win32/UpdateWindow.h"
+
+#include "app/engine/Catalogue.h"
+#include "app/engine/win32/RemoteCopyData.h"
+#include "app/win32/FormHost.h"
+#include "app/win32/ModalLoop.h"
+#include "app/win32/WinClientArea.h"
+#include "app/win32/WinFileDialog.h"
+#include "app/win32/WinFileDrop.h"
+#include "app/win32/WinLook.h"
+#include "app/win32/WinMessageBox.h"
+#include "app/win32/WinPlace.h"
+#include "platform/KvVersion.h"
+#include "platform/win32/WideText.h"
+
+#include <commctrl.h>
+#include <shellapi.h>
+
+#include <thread>
+
+namespace kv {
+namespace {
+
+constexpr const char* Caption = " Калвера Update v" KV_VERSION;
+
+constexpr const char* RemoteControlElsewhere =
+    "Удалённое управление занято другой копией программы.\n"
+    "Эта копия работает без удалённого управления.";
+
+struct TCaptionHint {
+    TDesignation Role;
+    const char* Text;
+};
+
+constexpr TCaptionHint CaptionHints[] = {
+    {dMinimize, " Свернуть программу в панель задач"},
+    {dClose, " Выход из программы"},
+};
+
+bool FirstCopyRuns() { return FindWindowW(TUpdateWindow::ClassName, RemoteWindowCaption) != nullptr; }
+
+RECT WorkArea(HWND window) {
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY), &monitor);
+    return monitor.rcWork;
+}
+
+}  // namespace
+
+TUpdateWindow::TUpdateWindow(HICON icon) : FSecondCopy(FirstCopyRuns()) {
+    TFormSetup setup;
+    setup.ClassName = FSecondCopy ? SecondCopyClassName : ClassName;
+    setup.Caption = Caption;
+    setup.Width = OuterWidth;
+    setup.Height = OuterHeight;
+    setup.Icon = icon;
+    setup.KindCaption = kcPoints;
+    setup.BorderIcons = biSystemMenu | biMinimize;
+    setup.FontName = WindowFace();
+    FForm = std::make_unique<TFormHost>(setup);
+    FForm->OnMessage = [this](UINT message, WPARAM wp, LPARAM lp, LRESULT& result) {
+        return HandleMessage(message, wp, lp, result);
+    };
+    FForm->OnCloseQuery = [this] { return !FEngine || FEngine->KRFormCloseQuery(); };
+    FForm->OnScaleChanged = [this] {
+        BuildClientArea();
+        ShowCaptionHints();
+    };
+    FForm->Create();
+    BuildClientArea();
+    ShowCaptionHints();
+    DragAcceptFiles(Handle(), TRUE);
+    PlaceOnScreen();
+}
+
+// Made anew at another scale: every place and the font change; the state is shown in full.
+void TUpdateWindow::BuildClientArea() {
+    FClientArea.reset();
+    FClientArea = std::make_unique<TWinClientArea>(Handle(), FForm->InnerOrigin(), FForm->Scale(),
+                                                   CatalogueNodes());
+    FClientArea->ChooseFile = [this](const std::string& current) {
+        return ChooseFirmwareFile(Handle(), current);
+    };
+    if (!FEngine) return;
+    ConnectOperatorEvents();
+    ControlsChanged();
+}
+
+TUpdateWindow::~TUpdateWindow() {
+    // The controls go before the form that hosts them.
+    FClientArea.reset();
+    FForm.reset();
+}
+
+HWND TUpdateWindow::Handle() const { return FForm->Handle(); }
+
+bool TUpdateWindow::Closed() const { return FForm->Handle() == nullptr; }
+
+// The hints of the caption buttons, at the buttons' places of the current scale.
+void TUpdateWindow::ShowCaptionHints() {
+    if (!FCaptionHints)
+        FCaptionHints = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                                        WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
+                                        CW_USEDEFAULT, CW_USEDEFAULT, Handle(), nullptr,
+                                        GetModuleHandleW(nullptr), nullptr);
+    for (const TCaptionHint& hint : CaptionHints) {
+        std::wstring text = WideText(hint.Text);
+        TTTOOLINFOW tool{};
+        tool.cbSize = sizeof tool;
+        tool.uFlags = TTF_SUBCLASS;
+        tool.hwnd = Handle();
+        tool.uId = hint.Role;
+        tool.rect = FForm->ButtonRect(hint.Role);
+        tool.lpszText = text.data();
+        SendMessageW(FCaptionHints, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+        SendMessageW(FCaptionHints, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    }
+}
+
+void TUpdateWindow::PlaceOnScreen() {
+    const RECT area = WorkArea(Handle());
+    const SIZE size{OuterWidth * FForm->Scale(), OuterHeight * FForm->Scale()};
+    const POINT at = FSecondCopy ? SecondCopyPlace(size, area) : CentredPlace(size, area);
+    SetWindowPos(Handle(), nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// The screen changed under the window (another resolution, the task bar moved): its caption is
+// brought back onto the work area.
+void TUpdateWindow::KeepOnScreen() {
+    RECT place;
+    GetWindowRect(Handle(), &place);
+    const POINT at = KeptOnScreen(place, WorkArea(Handle()));
+    SetWindowPos(Handle(), nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// Not modal: the window works all the same, and nothing waits for the operator to read it.
+void TUpdateWindow::TellRemoteControlElsewhere() {
+    std::thread([] {
+        MessageBoxW(nullptr, WideText(RemoteControlElsewhere).c_str(), L"Калвера Update",
+                    MB_OK | MB_ICONINFORMATION);
+    }).detach();
+}
+
+void TUpdateWindow::Attach(TUpdateEngine& engine, TFormLife& life) {
+    FEngine = &engine;
+    FLife = &life;
+    ConnectOperatorEvents();
+    ControlsChanged();
+}
+
+void TUpdateWindow::AnswerRemoteWith(TRemoteControl& remote, TWinMessageBoxes& boxes) {
+    FRemote = &remote;
+    FBoxes = &boxes;
+}
+
+void TUpdateWindow::ConnectOperatorEvents() {
+    TWinClientArea& area = *FClientArea;
+    TUpdateEngine& engine = *FEngine;
+    area.OnWriteClick = [&engine] { engine.WriteButtonClick(); };
+    area.OnCancelClick = [&engine] { engine.CancelButtonClick(); };
+    area.OnExitClick = [&engine] { engine.ExitButtonClick(); };
+    area.OnSpeedLabelClick = [&engine] { engine.LMDLabel4Click(); };
+    area.OnBaudrateChange = [&engine](int index) { engine.BaudrateComboBoxChange(index); };
+    area.OnTreeNodeChange = [&engine](int node) { engine.SelectTreeNode(node); };
+    area.OnFileChosen = [this](const std::string& path) { FileChosenInWindow(path); };
+    area.OnPortChange = [this](int index) { FLife->CommComboBoxChange(index); };
+}
+
+void TUpdateWindow::Show() {
+    ShowWindow(Handle(), SW_SHOW);
+    UpdateWindow(Handle());
+    if (FShown || !FLife) return;
+    FShown = true;
+    FLife->FormShow();
+    if (FSecondCopy) TellRemoteControlElsewhere();
+}
+
+void TUpdateWindow::ControlsChanged() {
+    if (FEngine) {
+        FClientArea->ShowControls(FEngine->Controls());
+        // During a run the window takes no drop: the cursor says so before the drop.
+        if (!Closed()) DragAcceptFiles(Handle(), FEngine->Controls().MainPanel.Enabled);
+    }
+    if (FLife) FClientArea->ShowPortNotice(FLife->AwaitsFirstPort());
+}
+
+bool TUpdateWindow::IsWindowActive() {
+    return FChoosingFile || (!Closed() && GetActiveWindow() == Handle());
+}
+
+// The window may get its activation back from the dialog only a moment later; the file was chosen
+// in it all the same, so its refusal is shown.
+void TUpdateWindow::FileChosenInWindow(const std::string& path) {
+    FChoosingFile = true;
+    FEngine->SetFileNameText(path);
+    FChoosingFile = false;
+}
+
+// Posted, so a close asked for inside a handler (or while the window is being shown) is decided
+// once that handler has returned.
+void TUpdateWindow::CloseWindow() {
+    if (!Closed()) PostMessageW(Handle(), WM_CLOSE, 0, 0);
+}
+
+// The program ends with its window: nothing more to ask for.
+void TUpdateWindow::TerminateApplication() {}
+
+// A drop is taken only while the "..." button could be pressed: never during a run.
+void TUpdateWindow::FilesDropped(const std::vector<std::wstring>& files) {
+    if (!FEngine || !FEngine->Controls().MainPanel.Enabled) return;
+    const std::string path = DroppedFirmwareFile(files);
+    if (!path.empty()) FileChosenInWindow(path);
+}
+
+// The sender has its answer before a box the command raised waits for a person.
+LRESULT TUpdateWindow::AnswerRemote(const COPYDATASTRUCT* data) {
+    if (!FRemote) return RemoteRejected;
+    FBoxes->Hold();
+    const LRESULT result = AnswerCopyData(*FRemote, data);
+    ReplyMessage(result);
+    FBoxes->Release();
+    return result;
+}
+
+bool TUpdateWindow::HandleMessage(UINT message, WPARAM wp, LPARAM lp, LRESULT& result) {
+    if (FClientArea && FClientArea->HandleMessage(message, wp, lp, result)) return true;
+    switch (message) {
+        case WM_COPYDATA:
+            result = AnswerRemote(reinterpret_cast<const COPYDATASTRUCT*>(lp));
+            return true;
+        case WM_DROPFILES:
+            FilesDropped(TakeDroppedFiles(reinterpret_cast<HDROP>(wp)));
+            result = 0;
+            return true;
+        case WM_ENTERSIZEMOVE:
+        case WM_ENTERMENULOOP: EnterModalLoop(); return false;
+        case WM_EXITSIZEMOVE:
+        case WM_EXITMENULOOP: ExitModalLoop(); return false;
+        case WM_COMMAND:
+            // The dialog keys' Enter and Escape: the window has no default button.
+            return LOWORD(wp) == IDOK || LOWORD(wp) == IDCANCEL;
+        case WM_DISPLAYCHANGE: KeepOnScreen(); return false;
+        case WM_SETTINGCHANGE:
+            if (wp == SPI_SETWORKAREA) KeepOnScreen();
+            return false;
+        case WM_ENDSESSION:
+            if (wp) {
+                if (!FEngine || FEngine->KRFormCloseQuery()) DestroyWindow(Handle());
+                if (OnSessionEnd) OnSessionEnd();
+            }
+            result = 0;
+            return true;
+        default: return false;
+    }
+}
+
+}  // namespace kv

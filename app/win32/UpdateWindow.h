@@ -1,0 +1,104 @@
+#pragma once
+// TUpdateWindow: the program's one window on Windows, a skinned form of class "TFrm_KRUpdate",
+// fixed outer size 383 x 541, the points caption " Калвера Update v2.9.1.0", the program's icon,
+// minimize and close buttons with their hints; every control of the layout (TWinClientArea) lies on the form at
+// its inner origin.
+//
+// It is the engine's TMainView, and drives the engine exactly as the Qt window does:
+// ControlsChanged shows the engine's TMainControls and the notice of a machine without a serial
+// port while the life cycle awaits the first one; operator events go to the engine's handlers
+// and to the life cycle. A file chosen in the window itself (the "..." dialog, a drop) counts as
+// chosen in the active window, so its refusal is always shown. A ".dat" file dropped on the
+// window while no run is on is taken exactly as if chosen through "..."; other drops are
+// refused, and during a run the window takes no drop at all. A close, from the close button,
+// the system menu, Alt+F4, CloseWindow or the session's end, asks the engine's
+// KRFormCloseQuery; a refused close comes back by itself after the run's sign-off.
+//
+// WM_COPYDATA is answered by the remote control given to AnswerRemoteWith; the boxes a command
+// raises wait until the sender has its answer.
+//
+// Placed centred on the work area, and brought back onto it when the screen changes under it.
+// A second copy of the program (another window of this class and caption exists) registers
+// another class, so remote commands reach the first copy only; its window stands apart from the
+// first one's place and, once shown, says so in a box that does not block it.
+//
+// Threading: UI thread only.
+
+#include "app/engine/FormLife.h"
+#include "app/engine/MainControls.h"
+#include "app/engine/RemoteControl.h"
+#include "app/engine/UpdateEngine.h"
+
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kv {
+
+class TFormHost;
+class TWinClientArea;
+class TWinMessageBoxes;
+
+class TUpdateWindow : public TMainView {
+public:
+    static constexpr int OuterWidth = 383;
+    static constexpr int OuterHeight = 541;
+    static constexpr wchar_t ClassName[] = L"TFrm_KRUpdate";
+    static constexpr wchar_t SecondCopyClassName[] = L"TFrm_KRUpdateCopy";
+
+    // icon: the program's, or null.
+    explicit TUpdateWindow(HICON icon);
+    ~TUpdateWindow() override;
+
+    // True when another copy's window was found as this one was made.
+    bool SecondCopy() const { return FSecondCopy; }
+    HWND Handle() const;
+    TWinClientArea& ClientArea() { return *FClientArea; }
+
+    // Connects the window to the engine and the life cycle; both outlive the window's use.
+    void Attach(TUpdateEngine& engine, TFormLife& life);
+    void AnswerRemoteWith(TRemoteControl& remote, TWinMessageBoxes& boxes);
+    // Shows the window; the first time, the life cycle's FormShow follows.
+    void Show();
+    // The window is gone (closed); the program's loop ends.
+    bool Closed() const;
+    // The session ends: the window has been closed as far as the engine allowed; what must be
+    // done before the process goes runs here.
+    std::function<void()> OnSessionEnd;
+
+    // TMainView
+    void ControlsChanged() override;
+    bool IsWindowActive() override;
+    void CloseWindow() override;
+    void TerminateApplication() override;
+
+private:
+    // The window's own messages (the form offers each first); true when handled, with result.
+    bool HandleMessage(UINT message, WPARAM wp, LPARAM lp, LRESULT& result);
+    // A dropped file list, as WM_DROPFILES brings it.
+    void FilesDropped(const std::vector<std::wstring>& files);
+    void BuildClientArea();
+    void ShowCaptionHints();
+    void PlaceOnScreen();
+    void KeepOnScreen();
+    void TellRemoteControlElsewhere();
+    void ConnectOperatorEvents();
+    void FileChosenInWindow(const std::string& path);
+    LRESULT AnswerRemote(const COPYDATASTRUCT* data);
+
+    bool FSecondCopy;
+    std::unique_ptr<TFormHost> FForm;
+    std::unique_ptr<TWinClientArea> FClientArea;
+    HWND FCaptionHints = nullptr;  // owned by the form
+    TUpdateEngine* FEngine = nullptr;
+    TFormLife* FLife = nullptr;
+    TRemoteControl* FRemote = nullptr;
+    TWinMessageBoxes* FBoxes = nullptr;
+    bool FShown = false;
+    bool FChoosingFile = false;  // a file chosen in the window itself is being loaded
+};
+
+}  // namespace kv

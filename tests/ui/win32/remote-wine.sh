@@ -1,0 +1,141 @@
+#!/usr/bin/env bash
+# kalvera-update.exe under wine, driven only by kalvera-remote.exe (WM_COPYDATA), against
+# kalvera-devsim on a pty mapped as COM5: a whole update ending in the success box, a file
+# refused at the start and a silent device ending in their error boxes. The boxes are seen as
+# X windows by their captions, and the run's end by the outcome query. Needs an X display (run
+# it under xvfb-run) and the serial rig, which owns the prefix and the COM5 mapping:
+#   xvfb-run -a tests/support/wine/serial-rig.sh WIN_BUILD --host tests/ui/win32/remote-wine.sh \
+#       WIN_BUILD/kalvera-update.exe WIN_BUILD/kalvera-remote.exe \
+#       HOST_BUILD/tools/kalvera-devsim HOST_BUILD/tools/kalvera-mkdat
+# Every wait is bounded; the program is ended at the close.
+set -uo pipefail
+update=$1 remote=$2 devsim=$3 mkdat=$4
+: "${KV_RIG_COM5:?run through serial-rig.sh --host}"
+: "${DISPLAY:?run under xvfb-run}"
+work=$(mktemp -d)
+sim_pid= program_pid=
+failures=0
+
+# The prefix's desktop process keeps the display it started with: the server is ended before
+# and after, so it starts anew on this display and leaves none behind for the next rig user.
+wineserver -k 2>/dev/null
+cleanup() {
+  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
+  [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null
+  wineserver -k 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+winpath() { printf 'Z:%s' "${1//\//\\}"; }
+fail() { echo "FAIL $*"; failures=$((failures + 1)); }
+
+# The result of one command (kalvera-remote's exit status); its error text in $work/remote.err.
+ask() { timeout -s KILL 150 wine "$remote" "$@" >/dev/null 2>"$work/remote.err"; }
+
+# Waits up to S seconds until "ask ARGS" answers WANT.
+await() {  # S WANT ARGS...
+  local seconds=$1 want=$2 got=
+  shift 2
+  for _ in $(seq $((seconds * 4))); do
+    ask "$@"
+    got=$?
+    [ "$got" = "$want" ] && return 0
+    sleep 0.25
+  done
+  echo "     '$*' answers $got, not $want" >&2
+  return 1
+}
+
+# Waits up to S seconds for a window with this caption, dismisses it with Enter; false when
+# none came.
+dismiss_box() {  # S CAPTION
+  local id=
+  for _ in $(seq $(($1 * 4))); do
+    id=$(xdotool search --name "^$2\$" 2>/dev/null | head -n 1)
+    [ -n "$id" ] && break
+    sleep 0.25
+  done
+  [ -n "$id" ] || return 1
+  xdotool windowfocus --sync "$id" key Return 2>/dev/null
+  for _ in $(seq 40); do
+    xdotool search --name "^$2\$" >/dev/null 2>&1 || return 0
+    sleep 0.25
+  done
+  echo "     the box \"$2\" did not close" >&2
+  return 1
+}
+
+start_sim() {  # simulator options...
+  "$devsim" "$@" --timeout 90 >"$work/sim.out" 2>&1 &
+  sim_pid=$!
+  local slave=
+  for _ in $(seq 200); do
+    slave=$(head -n1 "$work/sim.out" 2>/dev/null)
+    [ -n "$slave" ] && break
+    sleep 0.05
+  done
+  ln -sfn "$slave" "$KV_RIG_COM5"
+}
+
+stop_sim() {
+  kill "$sim_pid" 2>/dev/null
+  wait "$sim_pid" 2>/dev/null
+  sim_pid=
+}
+
+# A family-6 device ("Тарис-ИС-1", kind 0) on COM5; version 1.05 below the image's 1.07.
+"$mkdat" --format 0 --major 1 --minor 7 --size 2048 "$work/image.dat" >/dev/null
+image=$(winpath "$work/image.dat")
+export KALVERA_UPDATE_INI
+KALVERA_UPDATE_INI=$(winpath "$work/kalvera-update.ini")
+
+start_sim --family 6 --expect "$work/image.dat" --exit-after-update
+LD_PRELOAD=$KV_RIG_PRELOAD wine "$update" >"$work/update.out" 2>&1 &
+program_pid=$!
+await 60 0 state || { fail "the window does not answer: $(cat "$work/remote.err")"; exit 1; }
+
+# The whole update.
+ask select 5 0 || fail "select 5 0: $?"
+ask set-file "$image" || fail "set-file: $?"
+ask check || fail "check: $?"
+ask start || fail "start: $?"
+await 30 4 state && await 5 7 buttons || fail "not identified with \"Обновить\" offered"
+ask start
+[ $? = 1 ] || fail "a second start was not refused"
+ask update || fail "update: $?"
+dismiss_box 90 "Поздравляем" || fail "no success box"
+await 10 0 outcome || fail "the run's outcome is not \"written\""
+wait "$sim_pid" 2>/dev/null
+grep -q "blocks: 8" "$work/sim.out" || fail "the device did not get the 8 blocks: $(tail -n 3 "$work/sim.out")"
+sim_pid=
+[ "$failures" = 0 ] && echo "ok   whole update through WM_COPYDATA"
+
+# A file that fails its check when the run starts.
+before=$failures
+start_sim --family 6
+ask set-file "$image" || fail "set-file: $?"
+head -c 100 /dev/urandom >"$work/image.dat"
+ask start || fail "start: $?"
+dismiss_box 30 "Ошибка" || fail "no error box for the refused file"
+await 10 2 outcome || fail "the run's outcome is not \"file refused\""
+stop_sim
+[ "$failures" = "$before" ] && echo "ok   refused file"
+
+# A device that never answers.
+before=$failures
+"$mkdat" --format 0 --major 1 --minor 7 --size 2048 "$work/image.dat" >/dev/null
+start_sim --family 6 --fault silent:0
+ask set-file "$image" || fail "set-file: $?"
+ask start || fail "start: $?"
+dismiss_box 90 "Ошибка" || fail "no error box for the silent device"
+await 10 4 outcome || fail "the run's outcome is not \"no answer\""
+stop_sim
+[ "$failures" = "$before" ] && echo "ok   silent device"
+
+# A path the ANSI code page cannot carry is refused before anything is sent.
+ask set-file "$(winpath "$work/प्र.dat")"
+[ $? = 3 ] && grep -q "ANSI code page" "$work/remote.err" || fail "a path outside the ANSI code page was sent"
+
+[ "$failures" = 0 ] && echo "all remote-control runs as expected" || echo "$failures failed"
+exit $((failures > 0))

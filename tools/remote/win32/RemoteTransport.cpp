@@ -1,0 +1,19 @@
+#include "tools/remote/RemoteTransport.h"
+
+#include "app/engine/win32/RemoteCopyData.h"
+
+namespace kv {
+
+const char* const RemoteTransportWhere = "window message WM_COPYDATA to its main window";
+const char* const RemoteTransportFailures =
+    "The result is printed and is the exit status; 3 with nothing printed: the program is not\n"
+    "running, or it rejected the request, or the path has characters that the system's ANSI\n"
+    "code page cannot carry (the window takes paths in that code page only): nothing is sent\n"
+    "then.\n";
+
+TRemoteExchange SendRemoteRequest(const TRemoteRequest& request, int replyWaitMs, uint32_t& result,
+                                  std::string& error) {
+    return SendCopyDataRequest(request, replyWaitMs, result, error);
+}
+
+}  // namespace kv
