@@ -13,6 +13,7 @@
 #include "platform/KvVersion.h"
 #include "platform/win32/WideText.h"
 
+#include <commctrl.h>
 #include <shellapi.h>
 
 #include <thread>
@@ -25,6 +26,16 @@ constexpr const char* Caption = " Калвера Update v" KV_VERSION;
 constexpr const char* RemoteControlElsewhere =
     "Удалённое управление занято другой копией программы.\n"
     "Эта копия работает без удалённого управления.";
+
+struct TCaptionHint {
+    TDesignation Role;
+    const char* Text;
+};
+
+constexpr TCaptionHint CaptionHints[] = {
+    {dMinimize, " Свернуть программу в панель задач"},
+    {dClose, " Выход из программы"},
+};
 
 bool FirstCopyRuns() { return FindWindowW(TUpdateWindow::ClassName, RemoteWindowCaption) != nullptr; }
 
@@ -52,9 +63,13 @@ TUpdateWindow::TUpdateWindow(HICON icon) : FSecondCopy(FirstCopyRuns()) {
         return HandleMessage(message, wp, lp, result);
     };
     FForm->OnCloseQuery = [this] { return !FEngine || FEngine->KRFormCloseQuery(); };
-    FForm->OnScaleChanged = [this] { BuildClientArea(); };
+    FForm->OnScaleChanged = [this] {
+        BuildClientArea();
+        ShowCaptionHints();
+    };
     FForm->Create();
     BuildClientArea();
+    ShowCaptionHints();
     DragAcceptFiles(Handle(), TRUE);
     PlaceOnScreen();
 }
@@ -82,10 +97,40 @@ HWND TUpdateWindow::Handle() const { return FForm->Handle(); }
 
 bool TUpdateWindow::Closed() const { return FForm->Handle() == nullptr; }
 
+// The hints of the caption buttons, at the buttons' places of the current scale.
+void TUpdateWindow::ShowCaptionHints() {
+    if (!FCaptionHints)
+        FCaptionHints = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                                        WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
+                                        CW_USEDEFAULT, CW_USEDEFAULT, Handle(), nullptr,
+                                        GetModuleHandleW(nullptr), nullptr);
+    for (const TCaptionHint& hint : CaptionHints) {
+        std::wstring text = WideText(hint.Text);
+        TTTOOLINFOW tool{};
+        tool.cbSize = sizeof tool;
+        tool.uFlags = TTF_SUBCLASS;
+        tool.hwnd = Handle();
+        tool.uId = hint.Role;
+        tool.rect = FForm->ButtonRect(hint.Role);
+        tool.lpszText = text.data();
+        SendMessageW(FCaptionHints, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+        SendMessageW(FCaptionHints, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    }
+}
+
 void TUpdateWindow::PlaceOnScreen() {
     const RECT area = WorkArea(Handle());
     const SIZE size{OuterWidth * FForm->Scale(), OuterHeight * FForm->Scale()};
     const POINT at = FSecondCopy ? SecondCopyPlace(size, area) : CentredPlace(size, area);
+    SetWindowPos(Handle(), nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// The screen changed under the window (another resolution, the task bar moved): its caption is
+// brought back onto the work area.
+void TUpdateWindow::KeepOnScreen() {
+    RECT place;
+    GetWindowRect(Handle(), &place);
+    const POINT at = KeptOnScreen(place, WorkArea(Handle()));
     SetWindowPos(Handle(), nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -194,6 +239,10 @@ bool TUpdateWindow::HandleMessage(UINT message, WPARAM wp, LPARAM lp, LRESULT& r
         case WM_COMMAND:
             // The dialog keys' Enter and Escape: the window has no default button.
             return LOWORD(wp) == IDOK || LOWORD(wp) == IDCANCEL;
+        case WM_DISPLAYCHANGE: KeepOnScreen(); return false;
+        case WM_SETTINGCHANGE:
+            if (wp == SPI_SETWORKAREA) KeepOnScreen();
+            return false;
         case WM_ENDSESSION:
             if (wp) {
                 if (!FEngine || FEngine->KRFormCloseQuery()) DestroyWindow(Handle());

@@ -1,7 +1,7 @@
 #pragma once
 // TUpdateWindow: the program's one window on Windows, a skinned form of class "TFrm_KRUpdate",
 // fixed outer size 383 x 541, the points caption " Калвера Update v2.9.1.0", the program's icon,
-// minimize and close buttons; every control of the layout (TWinClientArea) lies on the form at
+// minimize and close buttons with their hints; every control of the layout (TWinClientArea) lies on the form at
 // its inner origin.
 //
 // It is the engine's TMainView, and drives the engine exactly as the Qt window does:
@@ -17,6 +17,7 @@
 // WM_COPYDATA is answered by the remote control given to AnswerRemoteWith; the boxes a command
 // raises wait until the sender has its answer.
 //
+// Placed centred on the work area, and brought back onto it when the screen changes under it.
 // A second copy of the program (another window of this class and caption exists) registers
 // another class, so remote commands reach the first copy only; its window stands apart from the
 // first one's place and, once shown, says so in a box that does not block it.
@@ -82,7 +83,9 @@ public:
 
 private:
     void BuildClientArea();
+    void ShowCaptionHints();
     void PlaceOnScreen();
+    void KeepOnScreen();
     void TellRemoteControlElsewhere();
     void ConnectOperatorEvents();
     void FileChosenInWindow(const std::string& path);
@@ -91,6 +94,7 @@ private:
     bool FSecondCopy;
     std::unique_ptr<TFormHost> FForm;
     std::unique_ptr<TWinClientArea> FClientArea;
+    HWND FCaptionHints = nullptr;  // owned by the form
     TUpdateEngine* FEngine = nullptr;
     TFormLife* FLife = nullptr;
     TRemoteControl* FRemote = nullptr;

@@ -1,5 +1,6 @@
 #include "app/win32/WinClientArea.h"
 
+#include "app/draw/FileEditPlace.h"
 #include "app/win32/WinControls.h"
 #include "app/win32/WinLook.h"
 #include "app/win32/WinPictures.h"
@@ -62,13 +63,22 @@ std::string ComboItem(HWND combo, int index) {
 
 void Show(HWND window, bool visible) { ShowWindow(window, visible ? SW_SHOWNA : SW_HIDE); }
 
+// The chosen model stays marked as the Qt tree marks it, also while the tree has no focus.
+LRESULT TreeCustomDraw(NMTVCUSTOMDRAW& draw) {
+    if (draw.nmcd.dwDrawStage == CDDS_PREPAINT) return CDRF_NOTIFYITEMDRAW;
+    if (draw.nmcd.dwDrawStage == CDDS_ITEMPREPAINT && (draw.nmcd.uItemState & CDIS_SELECTED)) {
+        draw.clrText = GetSysColor(COLOR_HIGHLIGHTTEXT);
+        draw.clrTextBk = GetSysColor(COLOR_HIGHLIGHT);
+    }
+    return CDRF_DODEFAULT;
+}
+
 }  // namespace
 
 TWinClientArea::TWinClientArea(HWND host, POINT origin, int scale,
                                const std::vector<TCatalogueNode>& nodes)
     : FHost(host), FOrigin(origin), FScale(scale),
-      FEditBrush(CreateSolidBrush(GetSysColor(COLOR_WINDOW))),
-      FFaceBrush(CreateSolidBrush(FaceColor())) {
+      FEditBrush(CreateSolidBrush(GetSysColor(COLOR_WINDOW))) {
     const auto controls = TMainLayout::Controls();
     for (size_t i = 0; i < controls.size(); ++i) {
         const TControlLayout& c = controls[i];
@@ -84,17 +94,19 @@ TWinClientArea::TWinClientArea(HWND host, POINT origin, int scale,
 }
 
 TWinClientArea::~TWinClientArea() {
-    // The painted controls and buttons go with their objects; the system's controls with the
-    // host. The brushes outlive every control that might still ask for them.
+    // The painted controls and buttons go with their objects, the system's controls with the
+    // panel. The brushes outlive every control that might still ask for them.
     FButtons.clear();
     FLabels.clear();
     FProgressBar.reset();
     FMessLabel.reset();
     if (FTreeHint) DestroyWindow(FTreeHint);
     FMainPanel.reset();
+    FPortNotice.reset();
     DeleteObject(FEditBrush);
-    DeleteObject(FFaceBrush);
 }
+
+TPaintLook TWinClientArea::Look() const { return {WindowFont(FScale), FScale}; }
 
 RECT TWinClientArea::Place(const TControlLayout& c) const {
     const POINT base = c.Parent == lpMainPanel ? POINT{0, 0} : FOrigin;
@@ -108,11 +120,11 @@ HWND TWinClientArea::MakeControl(HWND parent, const TControlLayout& c, int id) {
     const std::string text(c.Text);
     switch (c.Kind) {
         case lkPanel:
-            FMainPanel = std::make_unique<TBevelPanel>(parent, place, WindowFont(FScale));
+            FMainPanel = std::make_unique<TBevelPanel>(parent, place, Look());
             return FMainPanel->Handle();
         case lkLabel: {
             auto& label = FLabels.emplace_back(std::make_unique<TRaisedLabel>(
-                parent, place.left, place.top, text, c.Align == laRight, WindowFont(FScale)));
+                parent, place.left, place.top, text, c.Align == laRight, Look()));
             if (c.Name == "LMDLabel4") FSpeedLabel = label.get();
             if (c.Name == "FileVerLabel") FFileVerLabel = label.get();
             if (c.Name == "ORPUVerLabel") FORPUVerLabel = label.get();
@@ -122,13 +134,13 @@ HWND TWinClientArea::MakeControl(HWND parent, const TControlLayout& c, int id) {
         case lkTree: return MakeTree(parent, place, id, c.Text);
         case lkFileEdit: return MakeFileEdit(parent, place, id);
         case lkNotice:
-            FPortNotice = MakeChild(L"STATIC", WideText(text), SS_CENTER, 0, parent, place, id, WindowFont(FScale));
-            return FPortNotice;
+            FPortNotice = std::make_unique<TNoticeLabel>(parent, place, text, Look());
+            return FPortNotice->Handle();
         case lkProgress:
-            FProgressBar = std::make_unique<TPercentBar>(parent, place, WindowFont(FScale));
+            FProgressBar = std::make_unique<TPercentBar>(parent, place, Look());
             return FProgressBar->Handle();
         case lkBlink:
-            FMessLabel = std::make_unique<TBlinkLabel>(parent, place, WindowFont(FScale));
+            FMessLabel = std::make_unique<TBlinkLabel>(parent, place, Look());
             return FMessLabel->Handle();
         case lkButton: return MakeButton(parent, place, id, c);
     }
@@ -157,7 +169,7 @@ HWND TWinClientArea::MakeTree(HWND parent, const RECT& place, int id, std::strin
                              0, parent, place, id, WindowFont(FScale));
     SendMessageW(FTreeVDevice, TVM_SETINDENT, 35 * FScale, 0);
     SendMessageW(FTreeVDevice, TVM_SETIMAGELIST, TVSIL_NORMAL,
-                 reinterpret_cast<LPARAM>(TreeImageList()));
+                 reinterpret_cast<LPARAM>(TreeImageList(FScale)));
     FTreeHint = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP,
                                 CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, FHost,
                                 nullptr, GetModuleHandleW(nullptr), nullptr);
@@ -176,11 +188,14 @@ HWND TWinClientArea::MakeTree(HWND parent, const RECT& place, int id, std::strin
 HWND TWinClientArea::MakeFileEdit(HWND parent, const RECT& place, int id) {
     FFileNameEdit = MakeChild(L"EDIT", L"", ES_READONLY | ES_AUTOHSCROLL | WS_TABSTOP,
                               WS_EX_CLIENTEDGE, parent, place, id, WindowFont(FScale));
-    const int width = 17 * FScale, edge = 2 * FScale;
-    SendMessageW(FFileNameEdit, EM_SETMARGINS, EC_RIGHTMARGIN, MAKELPARAM(0, width));
-    const RECT button{place.right - width - edge, place.top + edge, place.right - edge,
-                      place.bottom - edge};
-    FFileButton = MakeChild(L"BUTTON", L"...", BS_PUSHBUTTON, 0, parent, button, FileButtonId, WindowFont(FScale));
+    SendMessageW(FFileNameEdit, EM_SETMARGINS, EC_RIGHTMARGIN,
+                 MAKELPARAM(0, FileEditButtonWidth * FScale));
+    const TRect inside = FileEditButtonPlace((place.right - place.left) / FScale,
+                                             (place.bottom - place.top) / FScale);
+    const RECT button{place.left + inside.Left * FScale, place.top + inside.Top * FScale,
+                      place.left + inside.Right * FScale, place.top + inside.Bottom * FScale};
+    FFileButton = MakeChild(L"BUTTON", WideText(FileEditButtonText), BS_PUSHBUTTON, 0, parent,
+                            button, FileButtonId, WindowFont(FScale));
     return FFileNameEdit;
 }
 
@@ -205,8 +220,9 @@ HWND TWinClientArea::MakeButton(HWND parent, const RECT& place, int id, const TC
 }
 
 // The tab order is the order of the windows among their siblings, so the tab stops are made in
-// the table's order; every other control is then raised in the table's order, so a later one
-// lies above an earlier one where they overlap, as the layout says.
+// the table's order, and the push buttons follow the panel. Every other control on the panel is
+// then raised in the table's order, so a later one lies above an earlier one where they overlap,
+// as the layout says.
 void TWinClientArea::StackAndTab() {
     const auto controls = TMainLayout::Controls();
     std::vector<std::pair<int, HWND>> stops;
@@ -219,7 +235,7 @@ void TWinClientArea::StackAndTab() {
         after = stop.second;
     }
     for (size_t i = 0; i < controls.size(); ++i) {
-        if (controls[i].TabOrder > 0) continue;
+        if (controls[i].TabOrder > 0 || controls[i].Parent != lpMainPanel) continue;
         SetWindowPos(FCreated[i], HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     }
     SetWindowPos(FFileButton, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -328,14 +344,14 @@ void TWinClientArea::ShowTreeSelection(int node) {
     if (listed) SendMessageW(FTreeVDevice, TVM_ENSUREVISIBLE, 0, item);
 }
 
-void TWinClientArea::ShowPortNotice(bool shown) { Show(FPortNotice, shown); }
+void TWinClientArea::ShowPortNotice(bool shown) { Show(FPortNotice->Handle(), shown); }
 
 bool TWinClientArea::HandleMessage(UINT message, WPARAM wp, LPARAM lp, LRESULT& result) {
     switch (message) {
         case WM_COMMAND:
             result = 0;
             return lp && Command(reinterpret_cast<HWND>(lp), HIWORD(wp));
-        case WM_NOTIFY: result = 0; return Notify(*reinterpret_cast<const NMHDR*>(lp), result);
+        case WM_NOTIFY: result = 0; return Notify(*reinterpret_cast<NMHDR*>(lp), result);
         case WM_MEASUREITEM: {
             auto& item = *reinterpret_cast<MEASUREITEMSTRUCT*>(lp);
             if (item.CtlType != ODT_COMBOBOX) return false;
@@ -348,13 +364,11 @@ bool TWinClientArea::HandleMessage(UINT message, WPARAM wp, LPARAM lp, LRESULT& 
             return DrawComboItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lp));
         case WM_CTLCOLORSTATIC: {
             // A read-only edit asks as a static would; it keeps the white of an edit.
-            HWND control = reinterpret_cast<HWND>(lp);
+            if (reinterpret_cast<HWND>(lp) != FFileNameEdit) return false;
             HDC dc = reinterpret_cast<HDC>(wp);
-            const bool edit = control == FFileNameEdit;
-            if (!edit && control != FPortNotice) return false;
-            SetBkColor(dc, edit ? GetSysColor(COLOR_WINDOW) : FaceColor());
-            SetTextColor(dc, GetSysColor(edit ? COLOR_WINDOWTEXT : COLOR_BTNTEXT));
-            result = reinterpret_cast<LRESULT>(edit ? FEditBrush : FFaceBrush);
+            SetBkColor(dc, GetSysColor(COLOR_WINDOW));
+            SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+            result = reinterpret_cast<LRESULT>(FEditBrush);
             return true;
         }
         default: return false;
@@ -386,8 +400,12 @@ bool TWinClientArea::Command(HWND control, int code) {
     return true;
 }
 
-bool TWinClientArea::Notify(const NMHDR& header, LRESULT& result) {
+bool TWinClientArea::Notify(NMHDR& header, LRESULT& result) {
     if (header.hwndFrom != FTreeVDevice) return false;
+    if (header.code == NM_CUSTOMDRAW) {
+        result = TreeCustomDraw(reinterpret_cast<NMTVCUSTOMDRAW&>(header));
+        return true;
+    }
     // A double click does nothing: the tree stays expanded as it was built.
     if (header.code == NM_DBLCLK) {
         result = TRUE;

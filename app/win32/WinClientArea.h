@@ -32,6 +32,8 @@ namespace kv {
 class TBevelPanel;
 class TBlinkLabel;
 class TKRButtonWindow;
+class TNoticeLabel;
+struct TPaintLook;
 class TPercentBar;
 class TRaisedLabel;
 
@@ -73,13 +75,14 @@ private:
     HWND MakeFileEdit(HWND parent, const RECT& place, int id);
     HWND MakeButton(HWND parent, const RECT& place, int id, const TControlLayout& c);
     RECT Place(const TControlLayout& c) const;
+    TPaintLook Look() const;
     void FillTree(const std::vector<TCatalogueNode>& nodes);
     void StackAndTab();
     void ShowCombo(HWND combo, const TComboState& state);
     void ShowTreeSelection(int node);
     void ShowEnabled(const TMainControls& c);
     bool Command(HWND control, int code);
-    bool Notify(const NMHDR& header, LRESULT& result);
+    bool Notify(NMHDR& header, LRESULT& result);
     bool DrawComboItem(const DRAWITEMSTRUCT& item);
 
     HWND FHost;
@@ -91,6 +94,7 @@ private:
     std::vector<std::unique_ptr<TRaisedLabel>> FLabels;
     std::unique_ptr<TPercentBar> FProgressBar;
     std::unique_ptr<TBlinkLabel> FMessLabel;
+    std::unique_ptr<TNoticeLabel> FPortNotice;
     std::vector<std::unique_ptr<TKRButtonWindow>> FButtons;
     TRaisedLabel* FSpeedLabel = nullptr;
     TRaisedLabel* FFileVerLabel = nullptr;
@@ -103,10 +107,8 @@ private:
     HWND FTreeVDevice = nullptr;
     HWND FFileNameEdit = nullptr;
     HWND FFileButton = nullptr;
-    HWND FPortNotice = nullptr;
     HWND FTreeHint = nullptr;
     HBRUSH FEditBrush = nullptr;
-    HBRUSH FFaceBrush = nullptr;
     std::vector<void*> FTreeItems;          // HTREEITEM by node index
     std::map<HWND, std::string> FComboText;  // the text a combo shows while nothing is chosen
     std::map<HWND, int> FDroppedAt;          // the item chosen when the list dropped down

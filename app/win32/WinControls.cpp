@@ -1,7 +1,10 @@
 #include "app/win32/WinControls.h"
 
+#include "app/draw/LabelTexts.h"
+#include "app/draw/PercentBarPicture.h"
 #include "app/win32/WinLook.h"
 #include "app/win32/WinPictures.h"
+#include "platform/win32/WideText.h"
 
 namespace kv {
 namespace {
@@ -22,10 +25,12 @@ void RegisterPaintedClass(WNDPROC proc) {
     (void)registered;
 }
 
+void Repaint(HWND window) { InvalidateRect(window, nullptr, FALSE); }
+
 }  // namespace
 
-TPaintedWindow::TPaintedWindow(HWND parent, const RECT& place, HFONT font, DWORD exStyle)
-    : FFont(font) {
+TPaintedWindow::TPaintedWindow(HWND parent, const RECT& place, TPaintLook look, DWORD exStyle)
+    : FLook(look) {
     RegisterPaintedClass(WindowProc);
     FHandle = CreateWindowExW(exStyle, PaintedClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS,
                               place.left, place.top, place.right - place.left,
@@ -40,6 +45,7 @@ TPaintedWindow::~TPaintedWindow() {
     DestroyWindow(FHandle);
 }
 
+// Painted off the screen and copied at once, so a progress step never flickers.
 LRESULT CALLBACK TPaintedWindow::WindowProc(HWND window, UINT message, WPARAM wp, LPARAM lp) {
     auto* self = reinterpret_cast<TPaintedWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (!self) return DefWindowProcW(window, message, wp, lp);
@@ -48,15 +54,22 @@ LRESULT CALLBACK TPaintedWindow::WindowProc(HWND window, UINT message, WPARAM wp
         case WM_ERASEBKGND: return 1;
         case WM_PAINT: {
             PAINTSTRUCT ps;
-            HDC dc = BeginPaint(window, &ps);
+            HDC target = BeginPaint(window, &ps);
             RECT client;
             GetClientRect(window, &client);
+            HDC dc = CreateCompatibleDC(target);
+            HBITMAP bitmap = CreateCompatibleBitmap(target, client.right, client.bottom);
+            HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
             HBRUSH face = CreateSolidBrush(FaceColor());
             FillRect(dc, &client, face);
             DeleteObject(face);
-            HGDIOBJ was = SelectObject(dc, self->FFont);
-            self->Paint(dc, client);
-            SelectObject(dc, was);
+            HGDIOBJ oldFont = SelectObject(dc, self->FLook.Font);
+            self->Paint(dc, {client.right, client.bottom});
+            BitBlt(target, 0, 0, client.right, client.bottom, dc, 0, 0, SRCCOPY);
+            SelectObject(dc, oldFont);
+            SelectObject(dc, oldBitmap);
+            DeleteObject(bitmap);
+            DeleteDC(dc);
             EndPaint(window, &ps);
             return 0;
         }
@@ -67,10 +80,10 @@ LRESULT CALLBACK TPaintedWindow::WindowProc(HWND window, UINT message, WPARAM wp
     return DefWindowProcW(window, message, wp, lp);
 }
 
-TBevelPanel::TBevelPanel(HWND parent, const RECT& place, HFONT font)
-    : TPaintedWindow(parent, place, font, WS_EX_CONTROLPARENT) {}
+TBevelPanel::TBevelPanel(HWND parent, const RECT& place, TPaintLook look)
+    : TPaintedWindow(parent, place, look, WS_EX_CONTROLPARENT) {}
 
-void TBevelPanel::Paint(HDC dc, const RECT& client) { DrawPanel(dc, client); }
+void TBevelPanel::Paint(HDC dc, SIZE size) { DrawPanel(dc, size, Look().Scale); }
 
 bool TBevelPanel::Message(UINT message, WPARAM wp, LPARAM lp, LRESULT& result) {
     switch (message) {
@@ -89,42 +102,39 @@ bool TBevelPanel::Message(UINT message, WPARAM wp, LPARAM lp, LRESULT& result) {
 }
 
 TRaisedLabel::TRaisedLabel(HWND parent, int left, int top, const std::string& text, bool alignRight,
-                           HFONT font)
-    : TPaintedWindow(parent, RECT{left, top, left, top}, font), FText(text), FAlignRight(alignRight),
-      FAnchorX(left), FTop(top) {
-    // Placed by its left edge at design time, whatever its alignment.
+                           TPaintLook look)
+    : TPaintedWindow(parent, RECT{left, top, left, top}, look), FText(text),
+      FAlignRight(false), FAnchorX(left), FTop(top) {
+    SetWindowTextW(Handle(), WideText(text).c_str());
+    // Placed by its left edge at design time, whatever its alignment; then it keeps that edge
+    // or its right one.
     FitToText();
-    if (FAlignRight) {
-        RECT r;
-        GetWindowRect(Handle(), &r);
-        FAnchorX = left + (r.right - r.left);
-    }
+    if (!alignRight) return;
+    RECT r;
+    GetWindowRect(Handle(), &r);
+    FAnchorX = left + (r.right - r.left);
+    FAlignRight = true;
 }
 
 void TRaisedLabel::SetText(const std::string& text) {
     if (text == FText) return;
     FText = text;
+    SetWindowTextW(Handle(), WideText(text).c_str());
     FitToText();
-    InvalidateRect(Handle(), nullptr, FALSE);
+    Repaint(Handle());
 }
 
 void TRaisedLabel::FitToText() {
     HDC dc = GetDC(Handle());
-    HGDIOBJ was = SelectObject(dc, Font());
-    const SIZE size = RaisedTextSize(dc, FText);
+    HGDIOBJ was = SelectObject(dc, Look().Font);
+    const RECT place = LabelPlaceForText(dc, FAnchorX, FTop, FText, FAlignRight, Look().Scale);
     SelectObject(dc, was);
     ReleaseDC(Handle(), dc);
-    RECT r;
-    GetWindowRect(Handle(), &r);
-    const bool placed = r.right > r.left;
-    const int left = FAlignRight && placed ? FAnchorX - size.cx : FAnchorX;
-    SetWindowPos(Handle(), nullptr, left, FTop, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(Handle(), nullptr, place.left, place.top, place.right - place.left,
+                 place.bottom - place.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void TRaisedLabel::Paint(HDC dc, const RECT& client) {
-    const RECT text{client.left, client.top, client.right - 1, client.bottom - 1};
-    DrawRaisedText(dc, text, FText);
-}
+void TRaisedLabel::Paint(HDC dc, SIZE size) { DrawRaisedLabel(dc, size, FText, Look().Scale); }
 
 bool TRaisedLabel::Message(UINT message, WPARAM, LPARAM lp, LRESULT& result) {
     if (message != WM_LBUTTONUP) return false;
@@ -136,33 +146,37 @@ bool TRaisedLabel::Message(UINT message, WPARAM, LPARAM lp, LRESULT& result) {
     return true;
 }
 
-TPercentBar::TPercentBar(HWND parent, const RECT& place, HFONT font)
-    : TPaintedWindow(parent, place, font) {}
+TNoticeLabel::TNoticeLabel(HWND parent, const RECT& place, const std::string& text, TPaintLook look)
+    : TPaintedWindow(parent, place, look), FText(text) {
+    SetWindowTextW(Handle(), WideText(text).c_str());
+}
+
+void TNoticeLabel::Paint(HDC dc, SIZE size) { DrawNotice(dc, size, FText, Look().Scale); }
+
+TPercentBar::TPercentBar(HWND parent, const RECT& place, TPaintLook look)
+    : TPaintedWindow(parent, place, look) {}
 
 // What is drawn depends on the percentage alone: most blocks of a large image leave it as it is.
 void TPercentBar::SetRange(uint32_t maximum, uint32_t position) {
-    const int was = Percent();
+    const int was = PercentDone(FMaximum, FPosition);
     FMaximum = maximum;
     FPosition = position;
-    if (Percent() != was) InvalidateRect(Handle(), nullptr, FALSE);
+    if (PercentDone(FMaximum, FPosition) != was) Repaint(Handle());
 }
 
-int TPercentBar::Percent() const {
-    if (FMaximum == 0) return 0;
-    if (FPosition >= FMaximum) return 100;
-    return static_cast<int>(uint64_t{FPosition} * 100 / FMaximum);
+void TPercentBar::Paint(HDC dc, SIZE size) {
+    DrawPercentBar(dc, size, PercentDone(FMaximum, FPosition), Look().Scale);
 }
 
-void TPercentBar::Paint(HDC dc, const RECT& client) { DrawPercentBar(dc, client, Percent()); }
-
-TBlinkLabel::TBlinkLabel(HWND parent, const RECT& place, HFONT font)
-    : TPaintedWindow(parent, place, font) {}
+TBlinkLabel::TBlinkLabel(HWND parent, const RECT& place, TPaintLook look)
+    : TPaintedWindow(parent, place, look) {}
 
 void TBlinkLabel::SetText(const std::string& text, COLORREF color) {
     if (text == FText && color == FColor) return;
     FText = text;
     FColor = color;
-    InvalidateRect(Handle(), nullptr, FALSE);
+    SetWindowTextW(Handle(), WideText(text).c_str());
+    Repaint(Handle());
 }
 
 // The blink costs nothing while the line is hidden.
@@ -170,21 +184,21 @@ void TBlinkLabel::SetVisible(bool visible) {
     if (visible == ((GetWindowLongW(Handle(), GWL_STYLE) & WS_VISIBLE) != 0)) return;
     if (visible) {
         FTextShown = true;
-        SetTimer(Handle(), BlinkTimer, BlinkMs, nullptr);
+        SetTimer(Handle(), BlinkTimer, BlinkPeriodMs, nullptr);
     } else {
         KillTimer(Handle(), BlinkTimer);
     }
     ShowWindow(Handle(), visible ? SW_SHOWNA : SW_HIDE);
 }
 
-void TBlinkLabel::Paint(HDC dc, const RECT& client) {
-    DrawBlinkText(dc, client, FText, FColor, FTextShown);
+void TBlinkLabel::Paint(HDC dc, SIZE size) {
+    DrawBlinkLabel(dc, size, FText, FColor, FTextShown, Look().Scale);
 }
 
 bool TBlinkLabel::Message(UINT message, WPARAM wp, LPARAM, LRESULT& result) {
     if (message != WM_TIMER || wp != BlinkTimer) return false;
     FTextShown = !FTextShown;
-    InvalidateRect(Handle(), nullptr, FALSE);
+    Repaint(Handle());
     result = 0;
     return true;
 }

@@ -1,8 +1,10 @@
 #pragma once
 // The main window's own controls as child windows of one class that paints through
-// WinPictures.h: the bevelled panel, the raised label, the percent bar and the blinking
-// decision line. Each object owns its window (destroyed with it or by its parent, whichever
-// comes first). Texts are UTF-8. Threading: UI thread only.
+// WinPictures.h: the bevelled panel, the raised label, the port notice, the percent bar and
+// the blinking decision line. Each object owns its window (destroyed with it or by its parent,
+// whichever comes first). A label's text is also its window's text, for tests and screen
+// readers. Places are device pixels; the look's pixels are Scale() device pixels each.
+// Texts are UTF-8. Threading: UI thread only.
 
 #include <windows.h>
 
@@ -11,6 +13,11 @@
 #include <string>
 
 namespace kv {
+
+struct TPaintLook {
+    HFONT Font;
+    int Scale = 1;
+};
 
 class TPaintedWindow {
 public:
@@ -22,16 +29,16 @@ public:
 
 protected:
     // Creates the window as a child of parent at place (parent's client pixels).
-    TPaintedWindow(HWND parent, const RECT& place, HFONT font, DWORD exStyle = 0);
-    HFONT Font() const { return FFont; }
-    virtual void Paint(HDC dc, const RECT& client) = 0;
+    TPaintedWindow(HWND parent, const RECT& place, TPaintLook look, DWORD exStyle = 0);
+    virtual void Paint(HDC dc, SIZE size) = 0;
     // Messages other than painting; true when handled, with result.
     virtual bool Message(UINT, WPARAM, LPARAM, LRESULT&) { return false; }
+    const TPaintLook& Look() const { return FLook; }
 
 private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wp, LPARAM lp);
     HWND FHandle = nullptr;
-    HFONT FFont;
+    TPaintLook FLook;
 };
 
 // The panel that holds the controls down to the versions. Its children's notices (commands,
@@ -39,10 +46,10 @@ private:
 // in one place wherever a control lies. It takes part in the dialog keys (Tab) as a container.
 class TBevelPanel : public TPaintedWindow {
 public:
-    TBevelPanel(HWND parent, const RECT& place, HFONT font);
+    TBevelPanel(HWND parent, const RECT& place, TPaintLook look);
 
 protected:
-    void Paint(HDC dc, const RECT& client) override;
+    void Paint(HDC dc, SIZE size) override;
     bool Message(UINT message, WPARAM wp, LPARAM lp, LRESULT& result) override;
 };
 
@@ -51,13 +58,12 @@ protected:
 class TRaisedLabel : public TPaintedWindow {
 public:
     TRaisedLabel(HWND parent, int left, int top, const std::string& text, bool alignRight,
-                 HFONT font);
-    const std::string& Text() const { return FText; }
+                 TPaintLook look);
     void SetText(const std::string& text);
     std::function<void()> OnClick;
 
 protected:
-    void Paint(HDC dc, const RECT& client) override;
+    void Paint(HDC dc, SIZE size) override;
     bool Message(UINT message, WPARAM wp, LPARAM lp, LRESULT& result) override;
 
 private:
@@ -68,14 +74,25 @@ private:
     int FTop;
 };
 
-class TPercentBar : public TPaintedWindow {
+// A fixed text, its lines centred.
+class TNoticeLabel : public TPaintedWindow {
 public:
-    TPercentBar(HWND parent, const RECT& place, HFONT font);
-    void SetRange(uint32_t maximum, uint32_t position);
-    int Percent() const;
+    TNoticeLabel(HWND parent, const RECT& place, const std::string& text, TPaintLook look);
 
 protected:
-    void Paint(HDC dc, const RECT& client) override;
+    void Paint(HDC dc, SIZE size) override;
+
+private:
+    std::string FText;
+};
+
+class TPercentBar : public TPaintedWindow {
+public:
+    TPercentBar(HWND parent, const RECT& place, TPaintLook look);
+    void SetRange(uint32_t maximum, uint32_t position);
+
+protected:
+    void Paint(HDC dc, SIZE size) override;
 
 private:
     uint32_t FMaximum = 100;
@@ -86,16 +103,12 @@ private:
 // it starts shown.
 class TBlinkLabel : public TPaintedWindow {
 public:
-    static constexpr UINT BlinkMs = 500;
-
-    TBlinkLabel(HWND parent, const RECT& place, HFONT font);
+    TBlinkLabel(HWND parent, const RECT& place, TPaintLook look);
     void SetText(const std::string& text, COLORREF color);
     void SetVisible(bool visible);
-    const std::string& Text() const { return FText; }
-    bool TextShown() const { return FTextShown; }
 
 protected:
-    void Paint(HDC dc, const RECT& client) override;
+    void Paint(HDC dc, SIZE size) override;
     bool Message(UINT message, WPARAM wp, LPARAM lp, LRESULT& result) override;
 
 private:

@@ -25,7 +25,7 @@ bool FaceExists(const wchar_t* face) {
 
 const wchar_t* WindowFace() {
     static const wchar_t* const face = [] {
-        for (const wchar_t* f : {L"Microsoft Sans Serif", L"Tahoma"})
+        for (const wchar_t* f : {L"Microsoft Sans Serif", L"Tahoma", L"Arial", L"Liberation Sans"})
             if (FaceExists(f)) return f;
         return L"MS Shell Dlg 2";
     }();
@@ -43,8 +43,5 @@ HFONT WindowFont(int scale) {
 }
 
 COLORREF FaceColor() { return GetSysColor(COLOR_BTNFACE); }
-COLORREF TextColor() { return GetSysColor(COLOR_BTNTEXT); }
-COLORREF LightColor() { return GetSysColor(COLOR_BTNHIGHLIGHT); }
-COLORREF DarkColor() { return GetSysColor(COLOR_BTNSHADOW); }
 
 }  // namespace kv

@@ -1,9 +1,13 @@
 #pragma once
 // The plain look the main window's native controls share on Windows: the window's one font and
-// the colours the pictures are drawn in.
+// its face colour. The labels and the progress bar draw in an enabled control's colours whatever
+// the state of their panel: a run disables the panel, and the operator must still read the
+// versions and the percentage.
 //
 // The window was laid out for an 8-point bold sans serif at 96 dpi, 11 pixels high; the font is
-// the first of the system's faces that fills the same boxes (its own sans serif, else Tahoma).
+// the first of the system's faces that fills the same boxes: its own sans serif, else Tahoma,
+// else a face with Arial's metrics (wine without fonts of its own: Liberation Sans, as the Qt
+// window uses).
 // Threading: UI thread only.
 
 #include <windows.h>
@@ -15,11 +19,7 @@ HFONT WindowFont(int scale = 1);
 // The face of that font.
 const wchar_t* WindowFace();
 
-// The colours of an enabled control, whatever the state of its panel: a run disables the
-// panel, and the operator must still read the versions and the percentage.
+// The window's face colour, under every painted control.
 COLORREF FaceColor();
-COLORREF TextColor();
-COLORREF LightColor();
-COLORREF DarkColor();
 
 }  // namespace kv

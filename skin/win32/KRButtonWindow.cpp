@@ -65,9 +65,7 @@ bool TKRButtonWindow::Create(HWND parent, int id, const RECT& place, const std::
         0, kClassName, WideText(captionUtf8).c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP,
         place.left, place.top, place.right - place.left, place.bottom - place.top, parent,
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), this);
-    if (!window) return false;
-    FFont = reinterpret_cast<HFONT>(SendMessageW(parent, WM_GETFONT, 0, 0));
-    return true;
+    return window != nullptr;
 }
 
 void TKRButtonWindow::SetCaption(const std::string& utf8) {
@@ -221,7 +219,9 @@ void TKRButtonWindow::Paint(HDC target) {
 
     TDibCanvas canvas(target, client.right, client.bottom);
     if (!canvas.Valid()) return;
-    const HGDIOBJ oldFont = SelectObject(canvas.DC(), FFont ? FFont : GetStockObject(DEFAULT_GUI_FONT));
+    // Without a font of its own the button follows its parent's, whatever the parent has now.
+    HGDIOBJ font = FFont ? FFont : reinterpret_cast<HFONT>(SendMessageW(GetParent(FHandle), WM_GETFONT, 0, 0));
+    const HGDIOBJ oldFont = SelectObject(canvas.DC(), font ? font : GetStockObject(DEFAULT_GUI_FONT));
     const std::wstring caption = WideText(FCaption);
     SIZE text{}, cell{};
     GetTextExtentPoint32W(canvas.DC(), caption.c_str(), static_cast<int>(caption.size()), &text);

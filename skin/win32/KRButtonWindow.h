@@ -4,8 +4,8 @@
 // centred, no text effect, a normal (not toggle) button.
 //
 // The face is the kit's picture at 100 %, shown Scale() times bigger (the scale of the parent's
-// monitor); the caption is drawn over it with GDI in the window's font (WM_SETFONT; the parent's
-// font until one is set), the font's own size at that scale.
+// monitor); the caption is drawn over it with GDI in the window's font (WM_SETFONT; until one is
+// set, the font the parent answers WM_GETFONT with at each paint), the font's own size.
 //
 // Behaviour:
 // - Any mouse button going down on it presses it (and captures the mouse); it is down until the
@@ -63,7 +63,7 @@ private:
     void Redraw();
 
     HWND FHandle = nullptr;
-    HFONT FFont = nullptr;  // not owned
+    HFONT FFont = nullptr;  // given by WM_SETFONT; not owned
     std::string FCaption;
     bool FDown = false;
     bool FFocused = false;

@@ -183,14 +183,12 @@ LRESULT CALLBACK TKRFormWindow::WindowProc(HWND window, UINT message, WPARAM wPa
     }
     auto* form = reinterpret_cast<TKRFormWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (!form) return DefWindowProcW(window, message, wParam, lParam);
+    const LRESULT result = form->Dispatch(message, wParam, lParam);
     if (message == WM_NCDESTROY) {
         SetWindowLongPtrW(window, GWLP_USERDATA, 0);
         form->FHandle = nullptr;
-        LRESULT result = 0;
-        form->HandleMessage(message, wParam, lParam, result);
-        return DefWindowProcW(window, message, wParam, lParam);
     }
-    return form->Dispatch(message, wParam, lParam);
+    return result;
 }
 
 bool TKRFormWindow::HandleMessage(UINT, WPARAM, LPARAM, LRESULT&) { return false; }
@@ -213,6 +211,7 @@ LRESULT TKRFormWindow::FormMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     case WM_ERASEBKGND: return 1;  // the paint covers every pixel
+    case WM_GETFONT: return reinterpret_cast<LRESULT>(FFont);
     case WM_ACTIVATE:
         FActiveLook = LOWORD(wParam) != WA_INACTIVE;
         Redraw();

@@ -74,7 +74,9 @@ public:
     // The inner area's top-left corner (5, 29) and size, in device pixels.
     POINT InnerOrigin() const;
     SIZE InnerSize() const;
-    // The form's font at the current scale (owned by the form; replaced on a scale change).
+    // The form's font at the current scale, also the window's answer to WM_GETFONT. Owned by
+    // the form and replaced on a scale change: a control given it by WM_SETFONT must be given
+    // the new one in ScaleChanged.
     HFONT Font() const { return FFont; }
 
     const std::string& Caption() const { return FSetup.Caption; }

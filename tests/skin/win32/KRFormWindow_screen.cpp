@@ -1,0 +1,347 @@
+// The skinned form and push button on a real Win32 desktop (wine on a virtual X screen): what
+// reaches the screen is read back and compared with the kit's own pictures, and the caption and
+// push buttons are driven with posted mouse and key messages. With KV_SCREEN_DPI set (the
+// desktop's dots per inch, as the runner sets them) the process is DPI aware and everything is
+// expected whole-number times bigger.
+#include "skin/draw/KRFormPicture.h"
+#include "skin/draw/KRFormShape.h"
+#include "skin/draw/KR_BTN_Paint.h"
+#include "skin/draw/KR_SBTNC.h"
+#include "skin/win32/KRButtonWindow.h"
+#include "skin/win32/KRDib.h"
+#include "skin/win32/KRFormWindow.h"
+#include "skin/win32/KRSystem.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <sstream>
+
+namespace kv {
+namespace {
+
+constexpr int kWidth = 383, kHeight = 541;
+constexpr RECT kButtonPlace{105, 429, 180, 454};  // 75 x 25 on the inner area, at 100 %
+
+int ExpectedScale() {
+    const char* dpi = std::getenv("KV_SCREEN_DPI");
+    return dpi ? std::max(1, std::atoi(dpi) / 96) : 1;
+}
+
+// Before any window: a scaled desktop shows a process only that says it knows of scaling.
+const bool kDpiAware = ExpectedScale() == 1 || SetProcessDPIAware();
+
+// Every pixel of the picture a scale x scale block.
+TKRBitmap Scaled(const TKRBitmap& picture, int scale) {
+    TKRBitmap big(picture.Width() * scale, picture.Height() * scale);
+    for (int y = 0; y < big.Height(); ++y)
+        for (int x = 0; x < big.Width(); ++x) big.Put(x, y, picture.At(x / scale, y / scale));
+    return big;
+}
+
+RECT Times(RECT r, int scale) {
+    return {r.left * scale, r.top * scale, r.right * scale, r.bottom * scale};
+}
+
+// Lets the windows take and paint every message sent or posted so far.
+void Pump() {
+    for (int round = 0; round < 5; ++round) {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        GdiFlush();
+        Sleep(40);
+    }
+}
+
+TKRBitmap Grab(const RECT& screen) {
+    HDC desktop = GetDC(nullptr);
+    TDibCanvas canvas(desktop, screen.right - screen.left, screen.bottom - screen.top);
+    BitBlt(canvas.DC(), 0, 0, canvas.Width(), canvas.Height(), desktop, screen.left, screen.top,
+           SRCCOPY);
+    ReleaseDC(nullptr, desktop);
+    return canvas.Read();
+}
+
+// The pixels where `shown` differs from `expected` within `area` of both, the first few named.
+std::string Differences(const TKRBitmap& shown, const TKRBitmap& expected, const RECT& area,
+                        const std::function<bool(int, int)>& skip = nullptr) {
+    int count = 0;
+    std::ostringstream first;
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x) {
+            if ((skip && skip(x, y)) || shown.At(x, y) == expected.At(x, y)) continue;
+            if (++count <= 5)
+                first << " (" << x << "," << y << ") " << std::hex << shown.At(x, y) << " not "
+                      << expected.At(x, y) << std::dec;
+        }
+    if (count == 0) return {};
+    return std::to_string(count) + " pixels differ:" + first.str();
+}
+
+TKRBitmap GlyphPicture(TSysBtnState state, TDesignation role) {
+    TKRBitmap picture(21, 21);
+    PaintSysGlyph(picture, ctSilver, state, role);
+    return picture;
+}
+
+TButtonFace ButtonFace(bool down, bool focused) {
+    TButtonFace face;
+    face.Width = kButtonPlace.right - kButtonPlace.left;
+    face.Height = kButtonPlace.bottom - kButtonPlace.top;
+    face.Down = down;
+    face.Focused = focused;
+    const TButtonScheme& scheme = ButtonScheme(ctDefault);
+    face.ShadowColor = scheme.Dark;
+    face.FaceColors = BuildColorRamp(scheme.Light, scheme.Middle, scheme.Dark);
+    return face;
+}
+
+TKRBitmap ButtonPicture(bool down, bool focused) {
+    TButtonFace face = ButtonFace(down, focused);
+    TKRBitmap picture = PaintButtonUnderCaption(face, true);
+    PaintButtonOverCaption(picture, face, true);
+    return Scaled(picture, ExpectedScale());
+}
+
+LPARAM At(POINT p) { return MAKELPARAM(p.x, p.y); }
+POINT Centre(const RECT& r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+
+class TFormOnScreen : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        TFormSetup setup;
+        setup.ClassName = L"TKRFormTest";
+        setup.Width = kWidth;
+        setup.Height = kHeight;
+        setup.KindCaption = kcPoints;
+        setup.Texture = itNone;
+        Form = std::make_unique<TKRFormWindow>(setup);
+        ASSERT_TRUE(Form->Create());
+        S = Form->Scale();
+        ASSERT_EQ(S, ExpectedScale());
+        Form->OnCloseQuery = [] {
+            ++CloseQueries;
+            return false;
+        };
+        GetWindowRect(Form->Handle(), &Place);
+        Desktop = Grab(Place);
+
+        const POINT inner = Form->InnerOrigin();
+        RECT place = Times(kButtonPlace, S);
+        OffsetRect(&place, inner.x, inner.y);
+        for (int i = 0; i < 2; ++i) {
+            Buttons[i] = std::make_unique<TKRButtonWindow>();
+            ASSERT_TRUE(Buttons[i]->Create(Form->Handle(), 100 + i, place, ""));
+            Buttons[i]->OnClick = [i] { ++Clicks[i]; };
+            OffsetRect(&place, 0, 40 * S);
+        }
+        // Another window to take the activation from the form; it lies clear of the form.
+        Other = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 40, 40, nullptr,
+                                nullptr, nullptr, nullptr);
+        ShowWindow(Form->Handle(), SW_SHOW);
+        Activate(Form->Handle());
+    }
+
+    static void TearDownTestSuite() {
+        Buttons[0].reset();
+        Buttons[1].reset();
+        Form.reset();
+        DestroyWindow(Other);
+    }
+
+    void SetUp() override {
+        Activate(Form->Handle());
+        SetFocus(Form->Handle());
+        CloseQueries = 0;
+        Clicks[0] = Clicks[1] = 0;
+    }
+
+    static void Activate(HWND window) {
+        SetForegroundWindow(window);
+        SetActiveWindow(window);
+        Pump();
+    }
+
+    static TKRBitmap Shown() { return Grab(Place); }
+
+    // The button's place in the form's picture.
+    static RECT ButtonInForm(int index) {
+        RECT r;
+        GetWindowRect(Buttons[index]->Handle(), &r);
+        OffsetRect(&r, -Place.left, -Place.top);
+        return r;
+    }
+
+    static TKRBitmap ButtonShown(int index) {
+        RECT r;
+        GetWindowRect(Buttons[index]->Handle(), &r);
+        return Grab(r);
+    }
+
+    static void Post(HWND window, UINT message, WPARAM keys, POINT at) {
+        PostMessageW(window, message, keys, At(at));
+    }
+
+    static inline std::unique_ptr<TKRFormWindow> Form;
+    static inline std::unique_ptr<TKRButtonWindow> Buttons[2];
+    static inline HWND Other = nullptr;
+    static inline RECT Place{};
+    static inline int S = 1;
+    static inline TKRBitmap Desktop;
+    static inline int CloseQueries = 0;
+    static inline int Clicks[2] = {0, 0};
+};
+
+// The whole window against the kit's picture of the same look with its caption buttons in the
+// state of the look; outside the rounded shape the desktop stays as it was.
+TEST_F(TFormOnScreen, ShowsTheKitPictureInsideItsShapeActiveAndInactive) {
+    for (const bool active : {true, false}) {
+        SCOPED_TRACE(active ? "active" : "inactive");
+        Activate(active ? Form->Handle() : Other);
+        ASSERT_EQ(Form->ActiveLook(), active);
+        TFormLook look;
+        look.Width = kWidth;
+        look.Height = kHeight;
+        look.Color = clBtnFace;
+        look.Active = active;
+        look.KindCaption = kcPoints;
+        look.VisibleButtons = 2;
+        TKRBitmap picture = PaintFormPicture(look);
+        const TSysBtnState state = active ? sbsNormal : sbsDisabled;
+        Blit(picture, 331, 5, GlyphPicture(state, dMinimize));
+        Blit(picture, 354, 5, GlyphPicture(state, dClose));
+        TKRBitmap expected = Scaled(picture, S);
+        for (int y = 0; y < expected.Height(); ++y)
+            for (int x = 0; x < expected.Width(); ++x)
+                if (!InRoundedWindow(kWidth, kHeight, x / S, y / S)) expected.Put(x, y, Desktop.At(x, y));
+        const RECT buttons[2] = {ButtonInForm(0), ButtonInForm(1)};
+        auto onButton = [&](int x, int y) {
+            return PtInRect(&buttons[0], {x, y}) || PtInRect(&buttons[1], {x, y});
+        };
+        EXPECT_EQ(Differences(Shown(), expected, Times({0, 0, kWidth, kHeight}, S), onButton), "");
+    }
+}
+
+TEST_F(TFormOnScreen, DrawsTheCaptionTextOverTheBand) {
+    const TKRBitmap without = Shown();
+    Form->SetCaption("Калвера");
+    Pump();
+    EXPECT_NE(Differences(Shown(), without, Times({24, 5, 150, 24}, S)), "");
+    Form->SetCaption("");
+    Pump();
+}
+
+// The system moves the window by what answers HTCAPTION: the caption, not its buttons.
+TEST_F(TFormOnScreen, CaptionOutsideItsButtonsIsTheSystemsMoveHandle) {
+    struct TCase {
+        const char* Name;
+        POINT At;  // at 100 %, in the window
+        LRESULT Hit;
+    };
+    for (const TCase& c : {TCase{.Name = "caption", .At = {150, 14}, .Hit = HTCAPTION},
+                           TCase{.Name = "close button", .At = {364, 15}, .Hit = HTCLIENT},
+                           TCase{.Name = "minimize button", .At = {341, 15}, .Hit = HTCLIENT},
+                           TCase{.Name = "inner area", .At = {150, 200}, .Hit = HTCLIENT}}) {
+        SCOPED_TRACE(c.Name);
+        const LPARAM at = MAKELPARAM(Place.left + c.At.x * S, Place.top + c.At.y * S);
+        EXPECT_EQ(SendMessageW(Form->Handle(), WM_NCHITTEST, 0, at), c.Hit);
+    }
+}
+
+TEST_F(TFormOnScreen, CaptionButtonActsOnlyOnAReleaseOverIt) {
+    const RECT close = Form->ButtonRect(dClose);
+    ASSERT_EQ(close.left, 354 * S);
+    ASSERT_EQ(close.top, 5 * S);
+    const POINT on = Centre(close);
+    const POINT off{on.x - 60 * S, on.y};
+    const POINT below{on.x, 200 * S};
+    struct TStep {
+        UINT Message;
+        POINT Where;
+    };
+    struct TCase {
+        const char* Name;
+        std::vector<TStep> Steps;
+        int Closes;
+    };
+    const TCase cases[] = {
+        {.Name = "released over it", .Steps = {{WM_LBUTTONDOWN, on}, {WM_LBUTTONUP, on}}, .Closes = 1},
+        {.Name = "moved off and released off",
+         .Steps = {{WM_LBUTTONDOWN, on}, {WM_MOUSEMOVE, off}, {WM_LBUTTONUP, off}},
+         .Closes = 0},
+        {.Name = "moved off and back",
+         .Steps = {{WM_LBUTTONDOWN, on}, {WM_MOUSEMOVE, off}, {WM_MOUSEMOVE, on}, {WM_LBUTTONUP, on}},
+         .Closes = 1},
+        {.Name = "pressed elsewhere", .Steps = {{WM_LBUTTONDOWN, below}, {WM_LBUTTONUP, on}}, .Closes = 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        CloseQueries = 0;
+        for (const TStep& step : c.Steps) {
+            Post(Form->Handle(), step.Message, step.Message == WM_LBUTTONUP ? 0 : MK_LBUTTON, step.Where);
+            Pump();
+        }
+        EXPECT_EQ(CloseQueries, c.Closes);
+        EXPECT_EQ(GetCapture(), nullptr);
+    }
+    // Held down and moved off, the button keeps its pressed picture until the release.
+    Post(Form->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, on);
+    Post(Form->Handle(), WM_MOUSEMOVE, MK_LBUTTON, off);
+    Pump();
+    EXPECT_EQ(Differences(Grab({Place.left + close.left, Place.top + close.top, Place.left + close.right,
+                                Place.top + close.bottom}),
+                          Scaled(GlyphPicture(sbsPressed, dClose), S), Times({0, 0, 21, 21}, S)),
+              "");
+    Post(Form->Handle(), WM_LBUTTONUP, 0, off);
+    Pump();
+    EXPECT_EQ(CloseQueries, 0);
+    EXPECT_TRUE(IsWindow(Form->Handle()));
+}
+
+TEST_F(TFormOnScreen, PushButtonShowsTheKitFaceAndClicksOnAReleaseOverIt) {
+    const HWND button = Buttons[0]->Handle();
+    EXPECT_EQ(Differences(ButtonShown(0), ButtonPicture(false, false), Times({0, 0, 75, 25}, S)), "");
+
+    Post(button, WM_LBUTTONDOWN, MK_LBUTTON, {10, 10});
+    Pump();
+    EXPECT_TRUE(Buttons[0]->Down());
+    EXPECT_EQ(Differences(ButtonShown(0), ButtonPicture(true, false), Times({0, 0, 75, 25}, S)), "");
+    Post(button, WM_LBUTTONUP, 0, {10, 100});
+    Pump();
+    EXPECT_FALSE(Buttons[0]->Down());
+    EXPECT_EQ(Clicks[0], 0);
+
+    Post(button, WM_LBUTTONDOWN, MK_LBUTTON, {10, 10});
+    Post(button, WM_LBUTTONUP, 0, {12, 12});
+    Pump();
+    EXPECT_EQ(Clicks[0], 1);
+    EXPECT_NE(GetFocus(), button);  // a press does not take the focus
+}
+
+TEST_F(TFormOnScreen, PushButtonTakesTabAndSpace) {
+    SetFocus(Buttons[0]->Handle());
+    Pump();
+    EXPECT_TRUE(Buttons[0]->Focused());
+    EXPECT_EQ(Differences(ButtonShown(0), ButtonPicture(false, true), Times({0, 0, 75, 25}, S)), "");
+
+    MSG tab{Buttons[0]->Handle(), WM_KEYDOWN, VK_TAB, 0, 0, {}};
+    EXPECT_TRUE(IsDialogMessageW(Form->Handle(), &tab));
+    Pump();
+    EXPECT_EQ(GetFocus(), Buttons[1]->Handle());
+
+    MSG space{Buttons[1]->Handle(), WM_KEYDOWN, VK_SPACE, 0, 0, {}};
+    IsDialogMessageW(Form->Handle(), &space);
+    EXPECT_EQ(Clicks[1], 1);
+    EXPECT_TRUE(Buttons[1]->Down());
+    PostMessageW(Buttons[1]->Handle(), WM_KEYUP, VK_SPACE, 0);
+    Pump();
+    EXPECT_FALSE(Buttons[1]->Down());
+    EXPECT_EQ(Clicks[1], 1);
+}
+
+}  // namespace
+}  // namespace kv

@@ -1,0 +1,209 @@
+// The Windows main window on a real (virtual) display under wine: every control of the layout at
+// its place in the window's font and in its tab order, the engine's state reaching the controls, and what a drop of
+// files makes of them. The engine runs on the virtual pump over a port that only records.
+#include "tests/app/FormLifeFixture.h"
+
+#include "app/engine/FirmwareFile.h"
+#include "app/engine/MainLayout.h"
+#include "app/win32/UpdateWindow.h"
+#include "app/win32/WinClientArea.h"
+#include "platform/win32/WideText.h"
+
+#include <windows.h>
+#include <commctrl.h>
+#include <shlobj.h>
+#undef MessageBox  // the engine's event of that name
+
+#include <algorithm>
+#include <cstring>
+
+namespace kv::test {
+namespace {
+
+class UpdateWindowTest : public ::testing::Test, private TEngineEvents {
+protected:
+    UpdateWindowTest() {
+        TPortDiscovery discovery;
+        discovery.PortNames = [] { return std::vector<std::string>{"COM5"}; };
+        discovery.FriendlyNames = [] { return std::vector<std::string>{}; };
+        Life = std::make_unique<TFormLife>(Engine, Window, Ini, discovery);
+        Window.Attach(Engine, *Life);
+        ShowWindow(Window.Handle(), SW_SHOWNA);
+    }
+
+    HWND Control(std::string_view name) { return Window.ClientArea().Control(name); }
+
+    static std::string Text(HWND window) {
+        std::wstring text(GetWindowTextLengthW(window) + 1, L'\0');
+        text.resize(GetWindowTextW(window, text.data(), static_cast<int>(text.size())));
+        return Utf8Text(text);
+    }
+
+    // A firmware image of four 256-byte blocks, version 1.07.
+    std::string WriteDat(const std::string& name) {
+        const std::string path = Temp.File(name);
+        const auto bytes = BuildImageFile(MakeFirmwareHeader(0, 1, 7, 0, 0, 0),
+                                          std::vector<uint8_t>(4 * 256, 0xA5));
+        std::ofstream(WideText(path).c_str(), std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        return path;
+    }
+
+    // Drops the files on the window as the shell does.
+    void Drop(const std::vector<std::string>& files) {
+        std::wstring list;
+        for (const std::string& file : files) list += WideText(file) + L'\0';
+        list += L'\0';
+        const size_t size = sizeof(DROPFILES) + list.size() * sizeof(wchar_t);
+        HGLOBAL memory = GlobalAlloc(GHND, size);
+        auto* drop = static_cast<DROPFILES*>(GlobalLock(memory));
+        drop->pFiles = sizeof(DROPFILES);
+        drop->fWide = TRUE;
+        std::memcpy(drop + 1, list.data(), list.size() * sizeof(wchar_t));
+        GlobalUnlock(memory);
+        SendMessageW(Window.Handle(), WM_DROPFILES, reinterpret_cast<WPARAM>(memory), 0);
+    }
+
+    TTempDir Temp{"kv-window"};
+    TIniFile Ini{Temp.File("kalvera-update.ini")};
+    TVirtualPump Pump;
+    TRecordingPort Port;
+    TUpdateWindow Window{nullptr};
+    TUpdateEngine Engine{Pump, Port, Window};
+    std::unique_ptr<TFormLife> Life;
+    std::vector<std::string> Boxes;
+    const TEngineSubscription Recording = Engine.Subscribe(*this);
+
+private:
+    void MessageBox(const TEngineBox& box) override { Boxes.push_back(box.Text); }
+};
+
+TEST_F(UpdateWindowTest, EveryControlOfTheLayoutSitsAtItsPlaceInTheWindowFont) {
+    wchar_t className[64] = {};
+    GetClassNameW(Window.Handle(), className, 64);
+    EXPECT_STREQ(className, L"TFrm_KRUpdate");
+    EXPECT_EQ(Text(Window.Handle()), " Калвера Update v2.9.1.0");
+    RECT form;
+    GetWindowRect(Window.Handle(), &form);
+    EXPECT_EQ(form.right - form.left, 383);
+    EXPECT_EQ(form.bottom - form.top, 541);
+
+    const TControlLayout& panel = TMainLayout::Control("MainPanel");
+    for (const TControlLayout& c : TMainLayout::Controls()) {
+        SCOPED_TRACE(std::string(c.Name));
+        HWND control = Control(c.Name);
+        ASSERT_NE(control, nullptr);
+        const bool onPanel = c.Parent == lpMainPanel;
+        const int left = 5 + (onPanel ? panel.Place.Left : 0) + c.Place.Left;
+        const int top = 29 + (onPanel ? panel.Place.Top : 0) + c.Place.Top;
+        RECT r;
+        GetWindowRect(control, &r);
+        EXPECT_EQ(r.left - form.left, left);
+        EXPECT_EQ(r.top - form.top, top);
+        if (c.Place.Width >= 0) {
+            EXPECT_EQ(r.right - r.left, c.Place.Width);
+        }
+        if (c.Place.Height >= 0) {
+            EXPECT_EQ(r.bottom - r.top, c.Place.Height);
+        }
+        EXPECT_EQ((GetWindowLongW(control, GWL_STYLE) & WS_VISIBLE) != 0, c.Shown);
+        if (c.Kind == lkLabel) {
+            EXPECT_EQ(Text(control), c.Text);
+        }
+    }
+    // Tab goes through the layout's tab stops in their order.
+    std::vector<const TControlLayout*> stops;
+    for (const TControlLayout& c : TMainLayout::Controls())
+        if (c.TabOrder > 0) stops.push_back(&c);
+    std::sort(stops.begin(), stops.end(), [](auto* a, auto* b) { return a->TabOrder < b->TabOrder; });
+    for (size_t i = 1; i < stops.size(); ++i)
+        EXPECT_EQ(GetNextDlgTabItem(Window.Handle(), Control(stops[i - 1]->Name), FALSE),
+                  Control(stops[i]->Name))
+            << stops[i]->Name;
+
+    LOGFONTW font{};
+    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(Control("CommComboBox"), WM_GETFONT, 0, 0)),
+               sizeof font, &font);
+    EXPECT_EQ(font.lfHeight, -11);
+    EXPECT_EQ(font.lfWeight, FW_BOLD);
+}
+
+TEST_F(UpdateWindowTest, TheEnginesStateReachesTheControls) {
+    TMainControls& c = Engine.Controls();
+    c.MainPanel.Enabled = false;
+    c.CommComboBox = {{"(COM5)", "(COM7) USB Serial Port"}, 1, "(COM7) USB Serial Port", 1, true};
+    c.TreeSelectedNode = 2;
+    c.FileNameEdit = "C:\\images\\a.dat";
+    c.FileVerLabel = "1.07";
+    c.ProgressBar.Visible = true;
+    c.MessLabel = {true, true, "Устройство нуждается в обновлении."};
+    c.WriteButton = {false, true, "Обновить"};
+    c.CancelButton.Visible = true;
+    c.ExitButton.Visible = false;
+    Engine.ControlsChanged();
+
+    const struct {
+        const char* Name;
+        const char* Text;  // null: not a text control
+        bool Visible;
+        bool Enabled;
+    } expected[] = {
+        {"CommComboBox", nullptr, true, false},
+        {"TreeVDevice", nullptr, true, false},
+        {"FileNameEdit", "C:\\images\\a.dat", true, false},
+        {"FileVerLabel", "1.07", true, false},
+        {"ProgressBar", nullptr, true, false},
+        {"MessLabel", "Устройство нуждается в обновлении.", true, false},
+        {"WriteButton", "Обновить", true, false},
+        {"CancelButton", "Отменить", true, true},
+        {"ExitButton", "Выход", false, true},
+    };
+    for (const auto& e : expected) {
+        SCOPED_TRACE(e.Name);
+        HWND control = Control(e.Name);
+        if (e.Text) {
+            EXPECT_EQ(Text(control), e.Text);
+        }
+        EXPECT_EQ(IsWindowVisible(control) != FALSE, e.Visible);
+        EXPECT_EQ(IsWindowEnabled(control) != FALSE, e.Enabled);
+    }
+    HWND ports = Control("CommComboBox");
+    EXPECT_EQ(SendMessageW(ports, CB_GETCOUNT, 0, 0), 2);
+    EXPECT_EQ(SendMessageW(ports, CB_GETCURSEL, 0, 0), 1);
+    TVITEMW item{};
+    item.mask = TVIF_PARAM;
+    item.hItem = TreeView_GetSelection(Control("TreeVDevice"));
+    ASSERT_TRUE(TreeView_GetItem(Control("TreeVDevice"), &item));
+    EXPECT_EQ(item.lParam, 2);
+    EXPECT_TRUE(Boxes.empty());
+}
+
+TEST_F(UpdateWindowTest, ADropIsTakenOnlyAsOneFirmwareFileWhileNoRunIsOn) {
+    const std::string image = WriteDat("image.DAT");
+    const std::string other = WriteDat("other.dat");
+    const std::string renamed = WriteDat("image.bin");
+    const struct {
+        const char* Name;
+        std::vector<std::string> Files;
+        bool RunOn;
+        bool Taken;
+    } cases[] = {
+        {.Name = "one .dat, any case", .Files = {image}, .RunOn = false, .Taken = true},
+        {.Name = "not a .dat", .Files = {renamed}, .RunOn = false, .Taken = false},
+        {.Name = "two files", .Files = {image, other}, .RunOn = false, .Taken = false},
+        {.Name = "during a run", .Files = {image}, .RunOn = true, .Taken = false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Engine.SetFileNameText("");
+        Engine.Controls().MainPanel.Enabled = !c.RunOn;
+        Engine.ControlsChanged();
+        Drop(c.Files);
+        EXPECT_EQ(Engine.Controls().FileNameEdit, c.Taken ? image : "");
+        EXPECT_EQ(Text(Control("FileNameEdit")), Engine.Controls().FileNameEdit);
+    }
+    EXPECT_TRUE(Boxes.empty());
+}
+
+}  // namespace
+}  // namespace kv::test
