@@ -3,7 +3,7 @@
 # and checks the installer as a user would meet it, under wine in a fresh prefix: a quiet install
 # puts the three programs, the README and the licence under Program Files\Kalvera Update and a
 # Start-menu shortcut to the window with the program's icon; the installed programs run; a quiet
-# uninstall removes all of it. The zip holds the same files.
+# uninstall removes all of it; a newer version replaces it. The zip holds the same files.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/package-windows.sh" --from "$root/build/windows" -j2 >/dev/null
@@ -41,4 +41,14 @@ wine "C:\\Program Files\\Kalvera Update\\kalvera-remote.exe" --help | grep -q WM
 wine msiexec /x "$msi" /qn || fail "msiexec /x failed ($?)"
 [ ! -e "$folder" ] || fail "left after the uninstall: $(ls "$folder" | xargs)"
 [ -z "$(shortcuts)" ] || fail "the shortcut is left after the uninstall"
+
+# A version that changes only the fourth part replaces the installed one (one entry in the list
+# of installed programs): Windows Installer compares three parts.
+newer=${version%.*}.$((${version##*.} + 1))
+"$root/scripts/make-msi.sh" "$out/kalvera-update-$version-windows-x64" "$newer" "$out/upgrade.msi"
+wine msiexec /i "$msi" /qn || fail "msiexec /i failed ($?)"
+wine msiexec /i upgrade.msi /qn || fail "the newer version does not install over the older ($?)"
+versions=$(wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' /s |
+  tr -d '\r' | grep -A3 'DisplayName *REG_SZ *Kalvera Update' | sed -n 's/.*DisplayVersion *REG_SZ *//p' | xargs)
+[ "$versions" = "$newer" ] || fail "installed after the upgrade: '$versions', not '$newer'"
 echo "windows package checks passed: $msi"

@@ -4,9 +4,8 @@
 # kalvera-flash.exe and kalvera-remote.exe, with a README for Windows and the licence text in CR
 # LF as Windows editors expect,
 #   kalvera-update-<version>-windows-x64.zip   the folder to copy anywhere, and
-#   kalvera-update-<version>-x64.msi           the installer (wixl, from packaging/windows/
-#                                              kalvera-update.wxs): Program Files, a Start-menu
-#                                              shortcut to the window.
+#   kalvera-update-<version>-x64.msi           the installer (scripts/make-msi.sh): Program
+#                                              Files, a Start-menu shortcut to the window.
 # "--from BUILD_DIR" takes the programs from a Windows build already made (scripts/test.sh passes
 # build/windows); other arguments go to the build.
 set -euo pipefail
@@ -37,12 +36,9 @@ sed -n '/^License:/,$p' "$root/packaging/copyright" | sed 's/^License: *//; s/^ 
 (cd "$out" && zip -qr "$name.zip" "$name")
 ls "$out/$name.zip"
 
-# wixl reads every file relative to the working folder (absolute names break its icon lookup).
 if [ ! -f "$stage/kalvera-update.exe" ]; then
   echo "no installer: the build has no kalvera-update.exe yet" >&2
   exit 0
 fi
-cp "$root/packaging/windows/kalvera-update.ico" "$out/kalvera-update.ico"
-(cd "$out" && wixl -a x64 -D Version="$version" -D Stage="$name" -D Icon=kalvera-update.ico \
-  -o "kalvera-update-$version-x64.msi" "$root/packaging/windows/kalvera-update.wxs")
+"$root/scripts/make-msi.sh" "$stage" "$version" "$out/kalvera-update-$version-x64.msi"
 ls "$out/kalvera-update-$version-x64.msi"

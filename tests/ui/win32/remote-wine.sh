@@ -12,6 +12,9 @@ set -uo pipefail
 update=$1 remote=$2 devsim=$3 mkdat=$4
 : "${KV_RIG_COM5:?run through serial-rig.sh --host}"
 : "${DISPLAY:?run under xvfb-run}"
+# Wine reads the command line in the host's locale: one that exists everywhere, so a path's
+# characters reach kalvera-remote.exe as they are.
+export LC_ALL=C.UTF-8
 work=$(mktemp -d)
 sim_pid= program_pid=
 failures=0
