@@ -1,5 +1,6 @@
 #include "app/ui/MainClientArea.h"
 
+#include "app/engine/ShownControls.h"
 #include "app/ui/BevelPanel.h"
 #include "app/ui/BlinkLabel.h"
 #include "app/ui/ButtonEdit.h"
@@ -75,28 +76,6 @@ QWidget* MakeControl(QWidget* parent, const TControlLayout& c) {
         case lkButton: return MakeButton(parent, c);
     }
     return new QWidget(parent);
-}
-
-// What is shown of a control's state; a combo's Tag is the engine's own.
-bool Same(const TControlState& a, const TControlState& b) {
-    return a.Enabled == b.Enabled && a.Visible == b.Visible && a.Caption == b.Caption;
-}
-bool Same(const TComboState& a, const TComboState& b) {
-    return a.Items == b.Items && a.ItemIndex == b.ItemIndex && a.Text == b.Text &&
-           a.Enabled == b.Enabled;
-}
-template <class T>
-bool Same(const T& a, const T& b) {
-    return a == b;
-}
-
-// True when a part of the state must be shown (it differs from what was shown, or everything is
-// shown anew); then it is remembered as shown.
-template <class T>
-bool Changed(T& shown, const T& now, bool all) {
-    if (!all && Same(shown, now)) return false;
-    shown = now;
-    return true;
 }
 
 QColor FromColorRef(TColorRef color) {
@@ -231,26 +210,26 @@ void TMainClientArea::ShowControls(const TMainControls& c) {
     const bool all = !FShownValid;
     FShownValid = true;
     TMainControls& was = FShown;
-    if (Changed(was.MainPanel, c.MainPanel, all)) FMainPanel->setEnabled(c.MainPanel.Enabled);
-    if (Changed(was.CommComboBox, c.CommComboBox, all)) ShowCombo(FCommComboBox, c.CommComboBox);
-    if (Changed(was.BaudrateComboBox, c.BaudrateComboBox, all))
+    if (ShownChanged(was.MainPanel, c.MainPanel, all)) FMainPanel->setEnabled(c.MainPanel.Enabled);
+    if (ShownChanged(was.CommComboBox, c.CommComboBox, all)) ShowCombo(FCommComboBox, c.CommComboBox);
+    if (ShownChanged(was.BaudrateComboBox, c.BaudrateComboBox, all))
         ShowCombo(FBaudrateComboBox, c.BaudrateComboBox);
-    if (Changed(was.TreeSelectedNode, c.TreeSelectedNode, all)) ShowTreeSelection(c.TreeSelectedNode);
-    if (Changed(was.FileNameEdit, c.FileNameEdit, all)) FFileNameEdit->setText(Q(c.FileNameEdit));
-    if (Changed(was.FileVerLabel, c.FileVerLabel, all)) FFileVerLabel->SetText(Q(c.FileVerLabel));
-    if (Changed(was.ORPUVerLabel, c.ORPUVerLabel, all)) FORPUVerLabel->SetText(Q(c.ORPUVerLabel));
+    if (ShownChanged(was.TreeSelectedNode, c.TreeSelectedNode, all)) ShowTreeSelection(c.TreeSelectedNode);
+    if (ShownChanged(was.FileNameEdit, c.FileNameEdit, all)) FFileNameEdit->setText(Q(c.FileNameEdit));
+    if (ShownChanged(was.FileVerLabel, c.FileVerLabel, all)) FFileVerLabel->SetText(Q(c.FileVerLabel));
+    if (ShownChanged(was.ORPUVerLabel, c.ORPUVerLabel, all)) FORPUVerLabel->SetText(Q(c.ORPUVerLabel));
     // Both are remembered, whichever changed.
-    if (Changed(was.ProgressMax, c.ProgressMax, all) | Changed(was.ProgressPosition, c.ProgressPosition, all))
+    if (ShownChanged(was.ProgressMax, c.ProgressMax, all) | ShownChanged(was.ProgressPosition, c.ProgressPosition, all))
         FProgressBar->SetRange(c.ProgressMax, c.ProgressPosition);
-    if (Changed(was.ProgressBar, c.ProgressBar, all)) FProgressBar->setVisible(c.ProgressBar.Visible);
-    if (Changed(was.MessLabel, c.MessLabel, all) | Changed(was.MessLabelColor, c.MessLabelColor, all)) {
+    if (ShownChanged(was.ProgressBar, c.ProgressBar, all)) FProgressBar->setVisible(c.ProgressBar.Visible);
+    if (ShownChanged(was.MessLabel, c.MessLabel, all) | ShownChanged(was.MessLabelColor, c.MessLabelColor, all)) {
         FMessLabel->SetText(Q(c.MessLabel.Caption));
         FMessLabel->SetTextColor(FromColorRef(c.MessLabelColor));
         FMessLabel->setVisible(c.MessLabel.Visible);
     }
-    if (Changed(was.WriteButton, c.WriteButton, all)) ShowButton(FWriteButton, c.WriteButton);
-    if (Changed(was.CancelButton, c.CancelButton, all)) ShowButton(FCancelButton, c.CancelButton);
-    if (Changed(was.ExitButton, c.ExitButton, all)) ShowButton(FExitButton, c.ExitButton);
+    if (ShownChanged(was.WriteButton, c.WriteButton, all)) ShowButton(FWriteButton, c.WriteButton);
+    if (ShownChanged(was.CancelButton, c.CancelButton, all)) ShowButton(FCancelButton, c.CancelButton);
+    if (ShownChanged(was.ExitButton, c.ExitButton, all)) ShowButton(FExitButton, c.ExitButton);
 }
 
 void TMainClientArea::ShowPortNotice(bool shown) { FPortNotice->setVisible(shown); }

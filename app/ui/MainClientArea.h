@@ -14,6 +14,7 @@
 #include "app/engine/Catalogue.h"
 #include "app/engine/MainControls.h"
 #include "app/engine/MainLayout.h"
+#include "app/engine/OperatorEvents.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -32,7 +33,7 @@ class TKRButton;
 class TPercentBar;
 class TRaisedLabel;
 
-class TMainClientArea : public QWidget {
+class TMainClientArea : public QWidget, public TOperatorEvents {
 public:
     static constexpr int ClientWidth = TMainLayout::ClientWidth;
     static constexpr int ClientHeight = TMainLayout::ClientHeight;
@@ -45,15 +46,6 @@ public:
     // adapter in adds it. Hidden at first.
     void ShowPortNotice(bool shown);
 
-    // Operator events.
-    std::function<void()> OnWriteClick;
-    std::function<void()> OnCancelClick;
-    std::function<void()> OnExitClick;
-    std::function<void()> OnSpeedLabelClick;
-    std::function<void(int index)> OnPortChange;
-    std::function<void(int index)> OnBaudrateChange;
-    std::function<void(int node)> OnTreeNodeChange;
-    std::function<void(const std::string& path)> OnFileChosen;
 
     // Asks the operator for a firmware file; empty when cancelled. Replaceable for tests.
     std::function<QString(const QString& currentPath)> ChooseFile;

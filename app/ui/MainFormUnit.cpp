@@ -94,21 +94,9 @@ void TFrm_KRUpdate::TellRemoteControlElsewhere() {
 void TFrm_KRUpdate::Attach(TUpdateEngine& engine, TFormLife& life) {
     FEngine = &engine;
     FLife = &life;
-    ConnectOperatorEvents();
+    ConnectOperatorEvents(*FClientArea, *FEngine, *FLife,
+                          [this](const std::string& path) { FileChosenInWindow(path); });
     ControlsChanged();
-}
-
-void TFrm_KRUpdate::ConnectOperatorEvents() {
-    TMainClientArea& area = *FClientArea;
-    TUpdateEngine& engine = *FEngine;
-    area.OnWriteClick = [&engine] { engine.WriteButtonClick(); };
-    area.OnCancelClick = [&engine] { engine.CancelButtonClick(); };
-    area.OnExitClick = [&engine] { engine.ExitButtonClick(); };
-    area.OnSpeedLabelClick = [&engine] { engine.LMDLabel4Click(); };
-    area.OnBaudrateChange = [&engine](int index) { engine.BaudrateComboBoxChange(index); };
-    area.OnTreeNodeChange = [&engine](int node) { engine.SelectTreeNode(node); };
-    area.OnFileChosen = [this](const std::string& path) { FileChosenInWindow(path); };
-    area.OnPortChange = [this](int index) { FLife->CommComboBoxChange(index); };
 }
 
 void TFrm_KRUpdate::ControlsChanged() {

@@ -66,7 +66,6 @@ private:
     void FollowScreen();
     void WatchScreen(QScreen* screen);
     void TellRemoteControlElsewhere();
-    void ConnectOperatorEvents();
     void FileChosenInWindow(const std::string& path);
     QString DroppedFile(const QMimeData* data) const;
 

@@ -1,5 +1,7 @@
 #include "app/ui/SystemPorts.h"
 
+#include "app/engine/PortDiscovery.h"
+
 #include <QSocketNotifier>
 
 namespace kv {
@@ -10,29 +12,10 @@ TSystemPorts::TSystemPorts(TIniFile& settings, TSerialPaths paths)
 TSystemPorts::~TSystemPorts() = default;
 
 TPortDiscovery TSystemPorts::Discovery() {
-    TPortDiscovery discovery;
-    discovery.PortNames = [this] {
-        std::vector<std::string> names;
-        GetComPortNames(names, FMap, FPaths);
-        return names;
-    };
-    discovery.FriendlyNames = [this] {
-        std::vector<TDevice> devices;
-        GetPortDevices(devices, FMap, FPaths);
-        std::vector<std::string> names;
-        for (const auto& device : devices) names.push_back(device.FriendlyName);
-        return names;
-    };
-    discovery.Follows = [this] { return FMonitor != nullptr; };
-    return discovery;
+    return SystemPortDiscovery(FMap, FPaths, [this] { return FMonitor != nullptr; });
 }
 
-std::function<std::string(uint8_t)> TSystemPorts::Resolver() {
-    return [this](uint8_t number) {
-        const std::string mapped = FMap.PathOf(number);
-        return mapped.empty() ? DefaultPortPath(number) : mapped;
-    };
-}
+std::function<std::string(uint8_t)> TSystemPorts::Resolver() { return PortPathResolver(FMap); }
 
 bool TSystemPorts::Follow(std::function<void()> onChange, std::string& error) {
     FNotifier.reset();

@@ -83,7 +83,8 @@ void TUpdateWindow::BuildClientArea() {
         return ChooseFirmwareFile(Handle(), current);
     };
     if (!FEngine) return;
-    ConnectOperatorEvents();
+    ConnectOperatorEvents(*FClientArea, *FEngine, *FLife,
+                          [this](const std::string& path) { FileChosenInWindow(path); });
     ControlsChanged();
 }
 
@@ -145,26 +146,14 @@ void TUpdateWindow::TellRemoteControlElsewhere() {
 void TUpdateWindow::Attach(TUpdateEngine& engine, TFormLife& life) {
     FEngine = &engine;
     FLife = &life;
-    ConnectOperatorEvents();
+    ConnectOperatorEvents(*FClientArea, *FEngine, *FLife,
+                          [this](const std::string& path) { FileChosenInWindow(path); });
     ControlsChanged();
 }
 
 void TUpdateWindow::AnswerRemoteWith(TRemoteControl& remote, TWinMessageBoxes& boxes) {
     FRemote = &remote;
     FBoxes = &boxes;
-}
-
-void TUpdateWindow::ConnectOperatorEvents() {
-    TWinClientArea& area = *FClientArea;
-    TUpdateEngine& engine = *FEngine;
-    area.OnWriteClick = [&engine] { engine.WriteButtonClick(); };
-    area.OnCancelClick = [&engine] { engine.CancelButtonClick(); };
-    area.OnExitClick = [&engine] { engine.ExitButtonClick(); };
-    area.OnSpeedLabelClick = [&engine] { engine.LMDLabel4Click(); };
-    area.OnBaudrateChange = [&engine](int index) { engine.BaudrateComboBoxChange(index); };
-    area.OnTreeNodeChange = [&engine](int node) { engine.SelectTreeNode(node); };
-    area.OnFileChosen = [this](const std::string& path) { FileChosenInWindow(path); };
-    area.OnPortChange = [this](int index) { FLife->CommComboBoxChange(index); };
 }
 
 void TUpdateWindow::Show() {

@@ -85,7 +85,6 @@ private:
     void PlaceOnScreen();
     void KeepOnScreen();
     void TellRemoteControlElsewhere();
-    void ConnectOperatorEvents();
     void FileChosenInWindow(const std::string& path);
     LRESULT AnswerRemote(const COPYDATASTRUCT* data);
 

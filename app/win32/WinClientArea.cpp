@@ -1,6 +1,7 @@
 #include "app/win32/WinClientArea.h"
 
 #include "app/draw/FileEditPlace.h"
+#include "app/engine/ShownControls.h"
 #include "app/win32/WinControls.h"
 #include "app/win32/WinLook.h"
 #include "app/win32/WinPictures.h"
@@ -18,28 +19,6 @@ constexpr int FirstId = 100;
 constexpr int FileButtonId = 99;
 constexpr int ComboItemHeight = 15;  // with the frame, the 21 rows of the layout
 constexpr int ComboListRows = 8;
-
-// What is shown of a control's state; a combo's Tag is the engine's own.
-bool Same(const TControlState& a, const TControlState& b) {
-    return a.Enabled == b.Enabled && a.Visible == b.Visible && a.Caption == b.Caption;
-}
-bool Same(const TComboState& a, const TComboState& b) {
-    return a.Items == b.Items && a.ItemIndex == b.ItemIndex && a.Text == b.Text &&
-           a.Enabled == b.Enabled;
-}
-template <class T>
-bool Same(const T& a, const T& b) {
-    return a == b;
-}
-
-// True when a part of the state must be shown (it differs from what was shown, or everything is
-// shown anew); then it is remembered as shown.
-template <class T>
-bool Changed(T& shown, const T& now, bool all) {
-    if (!all && Same(shown, now)) return false;
-    shown = now;
-    return true;
-}
 
 HWND MakeChild(const wchar_t* cls, const std::wstring& text, DWORD style, DWORD exStyle,
                HWND parent, const RECT& r, int id, HFONT font) {
@@ -273,26 +252,26 @@ void TWinClientArea::ShowControls(const TMainControls& c) {
     const bool all = !FShownValid;
     FShownValid = true;
     TMainControls& was = FShown;
-    bool enabled = Changed(was.MainPanel, c.MainPanel, all);
-    if (Changed(was.CommComboBox, c.CommComboBox, all)) {
+    bool enabled = ShownChanged(was.MainPanel, c.MainPanel, all);
+    if (ShownChanged(was.CommComboBox, c.CommComboBox, all)) {
         ShowCombo(FCommComboBox, c.CommComboBox);
         enabled = true;
     }
-    if (Changed(was.BaudrateComboBox, c.BaudrateComboBox, all)) {
+    if (ShownChanged(was.BaudrateComboBox, c.BaudrateComboBox, all)) {
         ShowCombo(FBaudrateComboBox, c.BaudrateComboBox);
         enabled = true;
     }
     if (enabled) ShowEnabled(c);
-    if (Changed(was.TreeSelectedNode, c.TreeSelectedNode, all)) ShowTreeSelection(c.TreeSelectedNode);
-    if (Changed(was.FileNameEdit, c.FileNameEdit, all))
+    if (ShownChanged(was.TreeSelectedNode, c.TreeSelectedNode, all)) ShowTreeSelection(c.TreeSelectedNode);
+    if (ShownChanged(was.FileNameEdit, c.FileNameEdit, all))
         SetWindowTextW(FFileNameEdit, WideText(c.FileNameEdit).c_str());
-    if (Changed(was.FileVerLabel, c.FileVerLabel, all)) FFileVerLabel->SetText(c.FileVerLabel);
-    if (Changed(was.ORPUVerLabel, c.ORPUVerLabel, all)) FORPUVerLabel->SetText(c.ORPUVerLabel);
+    if (ShownChanged(was.FileVerLabel, c.FileVerLabel, all)) FFileVerLabel->SetText(c.FileVerLabel);
+    if (ShownChanged(was.ORPUVerLabel, c.ORPUVerLabel, all)) FORPUVerLabel->SetText(c.ORPUVerLabel);
     // Both are remembered, whichever changed.
-    if (Changed(was.ProgressMax, c.ProgressMax, all) | Changed(was.ProgressPosition, c.ProgressPosition, all))
+    if (ShownChanged(was.ProgressMax, c.ProgressMax, all) | ShownChanged(was.ProgressPosition, c.ProgressPosition, all))
         FProgressBar->SetRange(c.ProgressMax, c.ProgressPosition);
-    if (Changed(was.ProgressBar, c.ProgressBar, all)) Show(FProgressBar->Handle(), c.ProgressBar.Visible);
-    if (Changed(was.MessLabel, c.MessLabel, all) | Changed(was.MessLabelColor, c.MessLabelColor, all)) {
+    if (ShownChanged(was.ProgressBar, c.ProgressBar, all)) Show(FProgressBar->Handle(), c.ProgressBar.Visible);
+    if (ShownChanged(was.MessLabel, c.MessLabel, all) | ShownChanged(was.MessLabelColor, c.MessLabelColor, all)) {
         // TColorRef and COLORREF share the layout: red in the low byte.
         FMessLabel->SetText(c.MessLabel.Caption, c.MessLabelColor);
         FMessLabel->SetVisible(c.MessLabel.Visible);
@@ -301,7 +280,7 @@ void TWinClientArea::ShowControls(const TMainControls& c) {
         {FWriteButton, &c.WriteButton}, {FCancelButton, &c.CancelButton}, {FExitButton, &c.ExitButton}};
     TControlState* shownButtons[] = {&was.WriteButton, &was.CancelButton, &was.ExitButton};
     for (size_t i = 0; i < 3; ++i) {
-        if (!Changed(*shownButtons[i], *buttons[i].second, all)) continue;
+        if (!ShownChanged(*shownButtons[i], *buttons[i].second, all)) continue;
         buttons[i].first->SetCaption(buttons[i].second->Caption);
         buttons[i].first->SetEnabled(buttons[i].second->Enabled);
         buttons[i].first->SetVisible(buttons[i].second->Visible);

@@ -17,6 +17,7 @@
 #include "app/engine/Catalogue.h"
 #include "app/engine/MainControls.h"
 #include "app/engine/MainLayout.h"
+#include "app/engine/OperatorEvents.h"
 
 #include <windows.h>
 
@@ -37,7 +38,7 @@ struct TPaintLook;
 class TPercentBar;
 class TRaisedLabel;
 
-class TWinClientArea {
+class TWinClientArea : public TOperatorEvents {
 public:
     // origin: the host's client pixels of the layout's (0, 0); scale: whole pixels per layout
     // pixel.
@@ -55,15 +56,6 @@ public:
     // The window of the layout's control of that name; null for an unknown name.
     HWND Control(std::string_view name) const;
 
-    // Operator events.
-    std::function<void()> OnWriteClick;
-    std::function<void()> OnCancelClick;
-    std::function<void()> OnExitClick;
-    std::function<void()> OnSpeedLabelClick;
-    std::function<void(int index)> OnPortChange;
-    std::function<void(int index)> OnBaudrateChange;
-    std::function<void(int node)> OnTreeNodeChange;
-    std::function<void(const std::string& path)> OnFileChosen;
 
     // Asks the operator for a firmware file; empty when cancelled. Replaceable for tests.
     std::function<std::string(const std::string& currentPath)> ChooseFile;

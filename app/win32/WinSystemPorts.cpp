@@ -1,6 +1,7 @@
 #include "app/win32/WinSystemPorts.h"
 
-#include "link/ComFriendlyName.h"
+#include "app/engine/PortDiscovery.h"
+
 
 namespace kv {
 
@@ -12,29 +13,10 @@ TWinSystemPorts::~TWinSystemPorts() {
 }
 
 TPortDiscovery TWinSystemPorts::Discovery() {
-    TPortDiscovery discovery;
-    discovery.PortNames = [this] {
-        std::vector<std::string> names;
-        GetComPortNames(names, FMap);
-        return names;
-    };
-    discovery.FriendlyNames = [this] {
-        std::vector<TDevice> devices;
-        GetPortDevices(devices, FMap);
-        std::vector<std::string> names;
-        for (const auto& device : devices) names.push_back(device.FriendlyName);
-        return names;
-    };
-    discovery.Follows = [this] { return FMonitor != nullptr; };
-    return discovery;
+    return SystemPortDiscovery(FMap, {}, [this] { return FMonitor != nullptr; });
 }
 
-std::function<std::string(uint8_t)> TWinSystemPorts::Resolver() {
-    return [this](uint8_t number) {
-        const std::string mapped = FMap.PathOf(number);
-        return mapped.empty() ? DefaultPortPath(number) : mapped;
-    };
-}
+std::function<std::string(uint8_t)> TWinSystemPorts::Resolver() { return PortPathResolver(FMap); }
 
 bool TWinSystemPorts::Follow(std::function<void()> onChange, std::string& error) {
     if (FMonitor) FPump.Unwatch(FMonitor->Handle());

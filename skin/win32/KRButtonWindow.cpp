@@ -4,6 +4,7 @@
 #include "skin/draw/KR_BTN_Paint.h"
 #include "skin/win32/KRDib.h"
 #include "skin/win32/KRSystem.h"
+#include "skin/win32/WindowObject.h"
 
 namespace kv {
 
@@ -108,16 +109,10 @@ void TKRButtonWindow::Click() {
 
 LRESULT CALLBACK TKRButtonWindow::WindowProc(HWND window, UINT message, WPARAM wParam,
                                              LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        auto* button = static_cast<TKRButtonWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-        button->FHandle = window;
-        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(button));
-    }
-    auto* button = reinterpret_cast<TKRButtonWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    auto* button = WindowObject(window, message, lParam, &TKRButtonWindow::FHandle);
     if (!button) return DefWindowProcW(window, message, wParam, lParam);
     if (message == WM_NCDESTROY) {
-        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-        button->FHandle = nullptr;
+        ForgetWindowObject(window, button, &TKRButtonWindow::FHandle);
         return DefWindowProcW(window, message, wParam, lParam);
     }
     return button->Message(message, wParam, lParam);

@@ -6,6 +6,7 @@
 #include "skin/draw/KRFormLayout.h"
 #include "skin/draw/KRFormShape.h"
 #include "skin/win32/KRSystem.h"
+#include "skin/win32/WindowObject.h"
 
 #include <windowsx.h>
 
@@ -176,18 +177,10 @@ void TKRFormWindow::Redraw() {
 
 LRESULT CALLBACK TKRFormWindow::WindowProc(HWND window, UINT message, WPARAM wParam,
                                            LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        auto* form = static_cast<TKRFormWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-        form->FHandle = window;
-        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
-    }
-    auto* form = reinterpret_cast<TKRFormWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    auto* form = WindowObject(window, message, lParam, &TKRFormWindow::FHandle);
     if (!form) return DefWindowProcW(window, message, wParam, lParam);
     const LRESULT result = form->Dispatch(message, wParam, lParam);
-    if (message == WM_NCDESTROY) {
-        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-        form->FHandle = nullptr;
-    }
+    if (message == WM_NCDESTROY) ForgetWindowObject(window, form, &TKRFormWindow::FHandle);
     return result;
 }
 

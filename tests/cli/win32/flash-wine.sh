@@ -9,7 +9,7 @@ set -uo pipefail
 flash=$1 devsim=$2 mkdat=$3
 : "${KV_RIG_COM5:?run through serial-rig.sh --host}"
 work=$(mktemp -d)
-sim_pid=
+. "$(dirname "$0")/../../support/wine/sim-on-com5.sh"
 trap '[ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null; rm -rf "$work"' EXIT
 failures=0
 
@@ -20,24 +20,6 @@ winpath() { printf 'Z:%s' "${1//\//\\}"; }
 "$mkdat" --format 0 --major 1 --minor 7 --size 5000 "$work/image.dat" >/dev/null
 "$mkdat" --format 3 --major 1 --minor 2 --build 3 --class 2 --code 1 --size 1000 \
   "$work/framed.dat" >/dev/null
-
-start_sim() {  # simulator options...
-  "$devsim" "$@" --timeout 60 >"$work/sim.out" 2>&1 &
-  sim_pid=$!
-  local slave=
-  for _ in $(seq 200); do
-    slave=$(head -n1 "$work/sim.out" 2>/dev/null)
-    [ -n "$slave" ] && break
-    sleep 0.05
-  done
-  ln -sfn "$slave" "$KV_RIG_COM5"
-}
-
-stop_sim() {
-  kill "$sim_pid" 2>/dev/null
-  wait "$sim_pid" 2>/dev/null
-  sim_pid=
-}
 
 flash_run() {  # flasher options...
   LD_PRELOAD=$KV_RIG_PRELOAD timeout -s KILL 60 wine "$flash" --port COM5 --json --quiet "$@" \
@@ -53,7 +35,7 @@ check() {
   while [ $# -gt 0 ] && [ "$1" != -- ]; do sim+=("$1"); shift; done
   shift
   opts=("$@")
-  start_sim "${sim[@]}"
+  start_sim 60 "${sim[@]}"
   flash_run "${opts[@]}"
   local got=$?
   stop_sim
@@ -106,7 +88,7 @@ check "block refused" 7 "" --adapter Varkon+ --family 40 --fault refuse:1 \
 # timeout hands the signal on to wine alone, which raises Ctrl-C in the console program; without
 # --foreground it would signal its whole group too, wine's console host with it, and the
 # program would take that for a second Ctrl-C.
-start_sim --adapter Varkon2 --family 6 --fault slow:1500:3
+start_sim 60 --adapter Varkon2 --family 6 --fault slow:1500:3
 LD_PRELOAD=$KV_RIG_PRELOAD timeout --foreground -s KILL 60 wine "$flash" --port COM5 --json --quiet \
   --model 0 --rate 38400 --file "$image" --yes --trace "$(winpath "$work/trace")" \
   >"$work/out.json" 2>"$work/err.txt" &

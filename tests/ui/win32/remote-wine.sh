@@ -16,7 +16,8 @@ update=$1 remote=$2 devsim=$3 mkdat=$4
 # characters reach kalvera-remote.exe as they are.
 export LC_ALL=C.UTF-8
 work=$(mktemp -d)
-sim_pid= program_pid=
+. "$(dirname "$0")/../../support/wine/sim-on-com5.sh"
+program_pid=
 failures=0
 
 # The prefix's desktop process keeps the display it started with: the server is ended before
@@ -69,31 +70,13 @@ dismiss_box() {  # S CAPTION
   return 1
 }
 
-start_sim() {  # simulator options...
-  "$devsim" "$@" --timeout 90 >"$work/sim.out" 2>&1 &
-  sim_pid=$!
-  local slave=
-  for _ in $(seq 200); do
-    slave=$(head -n1 "$work/sim.out" 2>/dev/null)
-    [ -n "$slave" ] && break
-    sleep 0.05
-  done
-  ln -sfn "$slave" "$KV_RIG_COM5"
-}
-
-stop_sim() {
-  kill "$sim_pid" 2>/dev/null
-  wait "$sim_pid" 2>/dev/null
-  sim_pid=
-}
-
 # A family-6 device ("Тарис-ИС-1", kind 0) on COM5; version 1.05 below the image's 1.07.
 "$mkdat" --format 0 --major 1 --minor 7 --size 2048 "$work/image.dat" >/dev/null
 image=$(winpath "$work/image.dat")
 export KALVERA_UPDATE_INI
 KALVERA_UPDATE_INI=$(winpath "$work/kalvera-update.ini")
 
-start_sim --family 6 --expect "$work/image.dat" --exit-after-update
+start_sim 90 --family 6 --expect "$work/image.dat" --exit-after-update
 LD_PRELOAD=$KV_RIG_PRELOAD wine "$update" >"$work/update.out" 2>&1 &
 program_pid=$!
 await 60 0 state || { fail "the window does not answer: $(cat "$work/remote.err")"; exit 1; }
@@ -116,7 +99,7 @@ sim_pid=
 
 # A file that fails its check when the run starts.
 before=$failures
-start_sim --family 6
+start_sim 90 --family 6
 ask set-file "$image" || fail "set-file: $?"
 head -c 100 /dev/urandom >"$work/image.dat"
 ask start || fail "start: $?"
@@ -128,7 +111,7 @@ stop_sim
 # A device that never answers.
 before=$failures
 "$mkdat" --format 0 --major 1 --minor 7 --size 2048 "$work/image.dat" >/dev/null
-start_sim --family 6 --fault silent:0
+start_sim 90 --family 6 --fault silent:0
 ask set-file "$image" || fail "set-file: $?"
 ask start || fail "start: $?"
 dismiss_box 90 "Ошибка" || fail "no error box for the silent device"

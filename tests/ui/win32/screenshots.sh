@@ -22,7 +22,9 @@ if [ -z "${KV_RIG_COM5:-}" ]; then
 fi
 
 work=$(mktemp -d)
-sim_pid= app_pid=
+devsim=$host/tools/kalvera-devsim
+. "$here/../../support/wine/sim-on-com5.sh"
+app_pid=
 # The prefix's desktop keeps the display it started with: it starts anew on this one.
 wineserver -k 2>/dev/null || true
 cleanup() {
@@ -54,11 +56,7 @@ click() { xdotool mousemove --window "$1" "$2" "$3" click 1; }
 # The port item as wine's device names make it.
 printf '[УСТРОЙСТВО]\r\nНомер=19\r\nФайл=%s\r\nПорт=(COM5) \\Device\\Serial4\r\n' "$(winpath "$work/image.dat")" \
   >"$work/kalvera-update.ini"
-"$host/tools/kalvera-devsim" --adapter Varkon+ --family 40 --expect "$work/image.dat" --timeout 120 \
-  >"$work/sim.out" 2>&1 &
-sim_pid=$!
-for _ in $(seq 200); do [ -s "$work/sim.out" ] && break; sleep 0.05; done
-ln -sfn "$(head -n1 "$work/sim.out")" "$KV_RIG_COM5"
+start_sim 120 --adapter Varkon+ --family 40 --expect "$work/image.dat"
 # The display has no window manager: wine draws the system's own frames (the boxes' captions).
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null 2>&1
 
