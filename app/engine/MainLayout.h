@@ -12,6 +12,8 @@
 //
 // Texts are UTF-8. The table is constant; any thread may read it.
 
+#include "platform/KvVersion.h"
+
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -53,6 +55,31 @@ struct TControlLayout {
 };
 
 struct TMainLayout {
+    // The skinned form around the client area: its outer size and caption, its caption
+    // buttons' hints (by the buttons' names), and what a second copy of the program tells the
+    // operator.
+    static constexpr int OuterWidth = 383;
+    static constexpr int OuterHeight = 541;
+    static constexpr std::string_view Caption = " Калвера Update v" KV_VERSION;
+    struct TCaptionHint {
+        std::string_view Button;
+        std::string_view Hint;
+    };
+    static constexpr TCaptionHint CaptionHints[] = {
+        {"KRMinBtn", " Свернуть программу в панель задач"},
+        {"KRClsBtn", " Выход из программы"},
+    };
+    // The hint of the caption button of that name; empty for another name.
+    static constexpr std::string_view CaptionHint(std::string_view button) {
+        for (const TCaptionHint& hint : CaptionHints)
+            if (hint.Button == button) return hint.Hint;
+        return {};
+    }
+    static constexpr std::string_view RemoteControlElsewhereCaption = "Калвера Update";
+    static constexpr std::string_view RemoteControlElsewhere =
+        "Удалённое управление занято другой копией программы.\n"
+        "Эта копия работает без удалённого управления.";
+
     static constexpr int ClientWidth = 373;
     static constexpr int ClientHeight = 507;
     static constexpr std::string_view ClientName = "ClientArea";

@@ -6,7 +6,6 @@
 #include "app/ui/TreeImages.h"
 #include "app/ui/UiLook.h"
 #include "app/ui/WindowPlace.h"
-#include "platform/KvVersion.h"
 #include "skin/qt/KR_SBTN.h"
 
 #include <QCloseEvent>
@@ -24,24 +23,21 @@ namespace {
 struct TCaptionButton {
     const char* Name;
     TDesignation Role;
-    const char* Hint;
     void (TKRForm::*Link)(TKRSysBtn*);
 };
 
 constexpr TCaptionButton kCaptionButtons[] = {
-    {"KRMinBtn", dMinimize, " Свернуть программу в панель задач", &TKRForm::SetBtnMin},
-    {"KRClsBtn", dClose, " Выход из программы", &TKRForm::SetBtnCls},
+    {"KRMinBtn", dMinimize, &TKRForm::SetBtnMin},
+    {"KRClsBtn", dClose, &TKRForm::SetBtnCls},
 };
 
-constexpr const char* kRemoteControlElsewhere =
-    "Удалённое управление занято другой копией программы.\n"
-    "Эта копия работает без удалённого управления.";
+QString Q(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 
 }  // namespace
 
 TFrm_KRUpdate::TFrm_KRUpdate() {
     setObjectName(QStringLiteral("Frm_KRUpdate"));
-    setWindowTitle(QStringLiteral(" Калвера Update v" KV_VERSION));
+    setWindowTitle(Q(TMainLayout::Caption));
     setWindowIcon(ProgramIcon());
     setFont(WindowFont());
     SetFixedWidth(OuterWidth);
@@ -62,7 +58,7 @@ void TFrm_KRUpdate::LinkCaptionButtons() {
     for (const TCaptionButton& b : kCaptionButtons) {
         auto* button = new TKRSysBtn(this);
         button->setObjectName(QString::fromLatin1(b.Name));
-        button->setToolTip(QString::fromUtf8(b.Hint));
+        button->setToolTip(Q(TMainLayout::CaptionHint(b.Name)));
         button->SetLook(b.Role, ctSilver);
         (this->*b.Link)(button);
     }
@@ -83,8 +79,8 @@ void TFrm_KRUpdate::RemoteControlHeldElsewhere() {
 
 // Not modal: the window works all the same, and nothing waits for the operator to read it.
 void TFrm_KRUpdate::TellRemoteControlElsewhere() {
-    auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Калвера Update"),
-                                QString::fromUtf8(kRemoteControlElsewhere), QMessageBox::Ok, this);
+    auto* box = new QMessageBox(QMessageBox::Information, Q(TMainLayout::RemoteControlElsewhereCaption),
+                                Q(TMainLayout::RemoteControlElsewhere), QMessageBox::Ok, this);
     box->setObjectName(QStringLiteral("RemoteControlBox"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);

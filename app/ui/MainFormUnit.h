@@ -22,6 +22,7 @@
 
 #include "app/engine/FormLife.h"
 #include "app/engine/MainControls.h"
+#include "app/engine/MainLayout.h"
 #include "app/engine/UpdateEngine.h"
 #include "skin/qt/KRForms.h"
 
@@ -34,8 +35,8 @@ class TMainClientArea;
 
 class TFrm_KRUpdate : public TKRForm, public TMainView {
 public:
-    static constexpr int OuterWidth = 383;
-    static constexpr int OuterHeight = 541;
+    static constexpr int OuterWidth = TMainLayout::OuterWidth;
+    static constexpr int OuterHeight = TMainLayout::OuterHeight;
 
     TFrm_KRUpdate();
 

@@ -10,7 +10,6 @@
 #include "app/win32/WinLook.h"
 #include "app/win32/WinMessageBox.h"
 #include "app/win32/WinPlace.h"
-#include "platform/KvVersion.h"
 #include "platform/win32/WideText.h"
 
 #include <commctrl.h>
@@ -21,20 +20,15 @@
 namespace kv {
 namespace {
 
-constexpr const char* Caption = " Калвера Update v" KV_VERSION;
-
-constexpr const char* RemoteControlElsewhere =
-    "Удалённое управление занято другой копией программы.\n"
-    "Эта копия работает без удалённого управления.";
-
-struct TCaptionHint {
+// The caption buttons by their roles and names.
+struct TCaptionButton {
     TDesignation Role;
-    const char* Text;
+    const char* Name;
 };
 
-constexpr TCaptionHint CaptionHints[] = {
-    {dMinimize, " Свернуть программу в панель задач"},
-    {dClose, " Выход из программы"},
+constexpr TCaptionButton CaptionButtons[] = {
+    {dMinimize, "KRMinBtn"},
+    {dClose, "KRClsBtn"},
 };
 
 bool FirstCopyRuns() { return FindWindowW(TUpdateWindow::ClassName, RemoteWindowCaption) != nullptr; }
@@ -51,7 +45,7 @@ RECT WorkArea(HWND window) {
 TUpdateWindow::TUpdateWindow(HICON icon) : FSecondCopy(FirstCopyRuns()) {
     TFormSetup setup;
     setup.ClassName = FSecondCopy ? SecondCopyClassName : ClassName;
-    setup.Caption = Caption;
+    setup.Caption = std::string(TMainLayout::Caption);
     setup.Width = OuterWidth;
     setup.Height = OuterHeight;
     setup.Icon = icon;
@@ -105,14 +99,14 @@ void TUpdateWindow::ShowCaptionHints() {
                                         WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
                                         CW_USEDEFAULT, CW_USEDEFAULT, Handle(), nullptr,
                                         GetModuleHandleW(nullptr), nullptr);
-    for (const TCaptionHint& hint : CaptionHints) {
-        std::wstring text = WideText(hint.Text);
+    for (const TCaptionButton& button : CaptionButtons) {
+        std::wstring text = WideText(std::string(TMainLayout::CaptionHint(button.Name)));
         TTTOOLINFOW tool{};
         tool.cbSize = sizeof tool;
         tool.uFlags = TTF_SUBCLASS;
         tool.hwnd = Handle();
-        tool.uId = hint.Role;
-        tool.rect = FForm->ButtonRect(hint.Role);
+        tool.uId = button.Role;
+        tool.rect = FForm->ButtonRect(button.Role);
         tool.lpszText = text.data();
         SendMessageW(FCaptionHints, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
         SendMessageW(FCaptionHints, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
@@ -138,7 +132,8 @@ void TUpdateWindow::KeepOnScreen() {
 // Not modal: the window works all the same, and nothing waits for the operator to read it.
 void TUpdateWindow::TellRemoteControlElsewhere() {
     std::thread([] {
-        MessageBoxW(nullptr, WideText(RemoteControlElsewhere).c_str(), L"Калвера Update",
+        MessageBoxW(nullptr, WideText(std::string(TMainLayout::RemoteControlElsewhere)).c_str(),
+                    WideText(std::string(TMainLayout::RemoteControlElsewhereCaption)).c_str(),
                     MB_OK | MB_ICONINFORMATION);
     }).detach();
 }

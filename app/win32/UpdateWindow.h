@@ -26,6 +26,7 @@
 
 #include "app/engine/FormLife.h"
 #include "app/engine/MainControls.h"
+#include "app/engine/MainLayout.h"
 #include "app/engine/RemoteControl.h"
 #include "app/engine/UpdateEngine.h"
 
@@ -44,8 +45,8 @@ class TWinMessageBoxes;
 
 class TUpdateWindow : public TMainView {
 public:
-    static constexpr int OuterWidth = 383;
-    static constexpr int OuterHeight = 541;
+    static constexpr int OuterWidth = TMainLayout::OuterWidth;
+    static constexpr int OuterHeight = TMainLayout::OuterHeight;
     static constexpr wchar_t ClassName[] = L"TFrm_KRUpdate";
     static constexpr wchar_t SecondCopyClassName[] = L"TFrm_KRUpdateCopy";
 
