@@ -1,5 +1,7 @@
 #include "app/ui/MainClientArea.h"
 
+#include "app/engine/FirmwareChoice.h"
+
 #include <QFileDialog>
 #include <QFileInfo>
 
@@ -10,8 +12,8 @@ QString ChooseFirmwareFile(QWidget* parent, const QString& currentPath) {
     QFileDialog dialog(parent);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilter(QStringLiteral("Прошивка для ОРПУ (*.dat)"));
-    dialog.setDefaultSuffix(QStringLiteral("dat"));
+    dialog.setNameFilter(QString::fromUtf8(FirmwareFilterName.data(), qsizetype(FirmwareFilterName.size())));
+    dialog.setDefaultSuffix(QString::fromUtf8(FirmwareExtension.data(), qsizetype(FirmwareExtension.size())));
     if (!currentPath.isEmpty()) dialog.setDirectory(QFileInfo(currentPath).absolutePath());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return dialog.selectedFiles().first();

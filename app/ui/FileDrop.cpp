@@ -1,5 +1,7 @@
 #include "app/ui/FileDrop.h"
 
+#include "app/engine/FirmwareChoice.h"
+
 #include <QMimeData>
 #include <QUrl>
 
@@ -10,7 +12,7 @@ QString DroppedFirmwareFile(const QMimeData* data) {
     const QList<QUrl> urls = data->urls();
     if (urls.size() != 1 || !urls.front().isLocalFile()) return {};
     const QString path = urls.front().toLocalFile();
-    return path.endsWith(QStringLiteral(".dat"), Qt::CaseInsensitive) ? path : QString();
+    return IsFirmwareFileName(path.toStdString()) ? path : QString();
 }
 
 }  // namespace kv

@@ -1,5 +1,6 @@
 #include "app/win32/WinFileDialog.h"
 
+#include "app/engine/FirmwareChoice.h"
 #include "app/win32/ModalLoop.h"
 #include "platform/win32/WideText.h"
 
@@ -8,8 +9,10 @@
 namespace kv {
 namespace {
 
-// Filter pairs end in one NUL each and the list in two.
-constexpr wchar_t Filter[] = L"Прошивка для ОРПУ (*.dat)\0*.dat\0";
+// Filter pairs end in one NUL each and the list in two (the string's own NUL is the second).
+std::wstring Filter() {
+    return WideText(std::string(FirmwareFilterName)) + L'\0' + WideText(std::string(FirmwarePattern)) + L'\0';
+}
 
 std::wstring FolderOf(const std::wstring& path) {
     const size_t slash = path.find_last_of(L"\\/");
@@ -24,12 +27,14 @@ std::string ChooseFirmwareFile(HWND owner, const std::string& currentPath) {
     OPENFILENAMEW dialog{};
     dialog.lStructSize = sizeof dialog;
     dialog.hwndOwner = owner;
-    dialog.lpstrFilter = Filter;
+    const std::wstring filter = Filter();
+    dialog.lpstrFilter = filter.c_str();
     dialog.nFilterIndex = 1;
     dialog.lpstrFile = file.data();
     dialog.nMaxFile = static_cast<DWORD>(file.size());
     dialog.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
-    dialog.lpstrDefExt = L"dat";
+    const std::wstring extension = WideText(std::string(FirmwareExtension));
+    dialog.lpstrDefExt = extension.c_str();
     dialog.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY |
                    OFN_NOCHANGEDIR;
     const TModalLoop loop;

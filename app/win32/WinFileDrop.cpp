@@ -1,22 +1,16 @@
 #include "app/win32/WinFileDrop.h"
 
+#include "app/engine/FirmwareChoice.h"
 #include "platform/win32/WideText.h"
 
 #include <shellapi.h>
-
-#include <cwctype>
 
 namespace kv {
 
 std::string DroppedFirmwareFile(const std::vector<std::wstring>& files) {
     if (files.size() != 1) return {};
-    const std::wstring& path = files.front();
-    static constexpr wchar_t Extension[] = L".dat";
-    constexpr size_t Length = 4;
-    if (path.size() <= Length) return {};
-    for (size_t i = 0; i < Length; ++i)
-        if (std::towlower(path[path.size() - Length + i]) != Extension[i]) return {};
-    return Utf8Text(path);
+    const std::string path = Utf8Text(files.front());
+    return IsFirmwareFileName(path) ? path : std::string();
 }
 
 std::vector<std::wstring> TakeDroppedFiles(HDROP drop) {
