@@ -3,42 +3,9 @@
 #include "platform/win32/WideText.h"
 
 #include <limits>
+#include <string>
 
 namespace kv {
-
-namespace {
-
-// The path as the ANSI code page writes it; false when the page lacks one of its characters.
-// Written back and compared, because a best-fit or default character would name another file.
-bool AnsiOfUtf8(const std::string& utf8, std::string& ansi) {
-    ansi.clear();
-    const std::wstring wide = WideText(utf8);
-    if (wide.empty()) return true;
-    const int size = static_cast<int>(wide.size());
-    const DWORD flags = GetACP() == CP_UTF8 ? 0 : WC_NO_BEST_FIT_CHARS;
-    const int n = WideCharToMultiByte(CP_ACP, flags, wide.data(), size, nullptr, 0, nullptr, nullptr);
-    if (n <= 0) return false;
-    ansi.assign(static_cast<size_t>(n), '\0');
-    WideCharToMultiByte(CP_ACP, flags, wide.data(), size, ansi.data(), n, nullptr, nullptr);
-    std::wstring back(wide.size(), L'\0');
-    const int m = MultiByteToWideChar(CP_ACP, 0, ansi.data(), n, back.data(), size);
-    return m == size && back == wide;
-}
-
-// False for bytes that are no text of the ANSI code page (a lead byte without its trail).
-bool Utf8OfAnsi(const std::string& ansi, std::string& utf8) {
-    utf8.clear();
-    if (ansi.empty()) return true;
-    const int size = static_cast<int>(ansi.size());
-    const int n = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, ansi.data(), size, nullptr, 0);
-    if (n <= 0) return false;
-    std::wstring wide(static_cast<size_t>(n), L'\0');
-    MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, ansi.data(), size, wide.data(), n);
-    utf8 = Utf8Text(wide);
-    return true;
-}
-
-}  // namespace
 
 LRESULT AnswerCopyData(TRemoteControl& remote, const COPYDATASTRUCT* data) {
     if (data == nullptr) return RemoteRejected;

@@ -23,6 +23,17 @@ namespace kv {
 namespace {
 
 constexpr int kWidth = 383, kHeight = 541;
+
+// The kit's picture of the form under test: the points caption with its two buttons.
+TFormLook PointsLook() {
+    TFormLook look;
+    look.Width = kWidth;
+    look.Height = kHeight;
+    look.Color = clBtnFace;
+    look.KindCaption = kcPoints;
+    look.VisibleButtons = 2;
+    return look;
+}
 constexpr RECT kButtonPlace{105, 429, 180, 454};  // 75 x 25 on the inner area, at 100 %
 
 int ExpectedScale() {
@@ -232,13 +243,8 @@ TEST_F(TFormOnScreen, ShowsTheKitPictureInsideItsShapeActiveAndInactive) {
         SCOPED_TRACE(active ? "active" : "inactive");
         Activate(active ? Form->Handle() : Other);
         ASSERT_EQ(Form->ActiveLook(), active);
-        TFormLook look;
-        look.Width = kWidth;
-        look.Height = kHeight;
-        look.Color = clBtnFace;
+        TFormLook look = PointsLook();
         look.Active = active;
-        look.KindCaption = kcPoints;
-        look.VisibleButtons = 2;
         TKRBitmap picture = PaintFormPicture(look);
         const TSysBtnState state = active ? sbsNormal : sbsDisabled;
         Blit(picture, 331, 5, GlyphPicture(state, dMinimize));
@@ -259,12 +265,7 @@ TEST_F(TFormOnScreen, ShowsTheKitPictureInsideItsShapeActiveAndInactive) {
 
 TEST_F(TFormOnScreen, DrawsTheIconAndTheCaptionTextOverTheBand) {
     const TKRBitmap without = Shown();
-    TFormLook look;
-    look.Width = kWidth;
-    look.Height = kHeight;
-    look.Color = clBtnFace;
-    look.KindCaption = kcPoints;
-    look.VisibleButtons = 2;
+    const TFormLook look = PointsLook();
     EXPECT_NE(Differences(without, Scaled(PaintFormPicture(look), S), Form->IconRect()), "");
     Form->SetCaption("Калвера");
     Pump();
@@ -467,14 +468,10 @@ TEST_F(TFormOnScreen, PlainOnALowColourScreen) {
     EXPECT_EQ(plain.ButtonRect(dClose).left, 359 * S);
     EXPECT_EQ(plain.ButtonRect(dMinimize).left, 339 * S);
 
-    TFormLook look;
-    look.Width = kWidth;
-    look.Height = kHeight;
-    look.Color = clBtnFace;
+    TFormLook look = PointsLook();
     look.HighColor = false;
     look.Rich = false;
     look.KindCaption = kcNone;
-    look.VisibleButtons = 2;
     TKRBitmap picture = PaintFormPicture(look);
     for (const auto& [role, left] : {std::pair{dMinimize, 339}, std::pair{dClose, 359}}) {
         TKRBitmap glyph(19, 19);
