@@ -17,6 +17,7 @@ update=$1 remote=$2 devsim=$3 mkdat=$4
 export LC_ALL=C.UTF-8
 work=$(mktemp -d)
 . "$(dirname "$0")/../../support/wine/sim-on-com5.sh"
+. "$(dirname "$0")/../../support/wine/x-windows.sh"
 program_pid=
 failures=0
 
@@ -51,25 +52,6 @@ await() {  # S WANT ARGS...
   return 1
 }
 
-# Waits up to S seconds for a window with this caption, dismisses it with Enter; false when
-# none came.
-dismiss_box() {  # S CAPTION
-  local id=
-  for _ in $(seq $(($1 * 4))); do
-    id=$(xdotool search --name "^$2\$" 2>/dev/null | head -n 1)
-    [ -n "$id" ] && break
-    sleep 0.25
-  done
-  [ -n "$id" ] || return 1
-  xdotool windowfocus --sync "$id" key Return 2>/dev/null
-  for _ in $(seq 40); do
-    xdotool search --name "^$2\$" >/dev/null 2>&1 || return 0
-    sleep 0.25
-  done
-  echo "     the box \"$2\" did not close" >&2
-  return 1
-}
-
 # A family-6 device ("Тарис-ИС-1", kind 0) on COM5; version 1.05 below the image's 1.07.
 "$mkdat" --format 0 --major 1 --minor 7 --size 2048 "$work/image.dat" >/dev/null
 image=$(winpath "$work/image.dat")
@@ -90,7 +72,7 @@ await 30 4 state && await 5 7 buttons || fail "not identified with \"Обнов�
 ask start
 [ $? = 1 ] || fail "a second start was not refused"
 ask update || fail "update: $?"
-dismiss_box 90 "Поздравляем" || fail "no success box"
+dismiss_box 90 "^Поздравляем$" || fail "no success box"
 await 10 0 outcome || fail "the run's outcome is not \"written\""
 wait "$sim_pid" 2>/dev/null
 grep -q "blocks: 8" "$work/sim.out" || fail "the device did not get the 8 blocks: $(tail -n 3 "$work/sim.out")"
@@ -103,7 +85,7 @@ start_sim 90 --family 6
 ask set-file "$image" || fail "set-file: $?"
 head -c 100 /dev/urandom >"$work/image.dat"
 ask start || fail "start: $?"
-dismiss_box 30 "Ошибка" || fail "no error box for the refused file"
+dismiss_box 30 "^Ошибка$" || fail "no error box for the refused file"
 await 10 2 outcome || fail "the run's outcome is not \"file refused\""
 stop_sim
 [ "$failures" = "$before" ] && echo "ok   refused file"
@@ -114,7 +96,7 @@ before=$failures
 start_sim 90 --family 6 --fault silent:0
 ask set-file "$image" || fail "set-file: $?"
 ask start || fail "start: $?"
-dismiss_box 90 "Ошибка" || fail "no error box for the silent device"
+dismiss_box 90 "^Ошибка$" || fail "no error box for the silent device"
 await 10 4 outcome || fail "the run's outcome is not \"no answer\""
 stop_sim
 [ "$failures" = "$before" ] && echo "ok   silent device"

@@ -24,6 +24,7 @@ fi
 work=$(mktemp -d)
 devsim=$host/tools/kalvera-devsim
 . "$here/../../support/wine/sim-on-com5.sh"
+. "$here/../../support/wine/x-windows.sh"
 app_pid=
 # The prefix's desktop keeps the display it started with: it starts anew on this one.
 wineserver -k 2>/dev/null || true
@@ -36,17 +37,8 @@ cleanup() {
 trap cleanup EXIT
 winpath() { printf 'Z:%s' "${1//\//\\}"; }
 shot() { sleep "${2:-0}"; import -window root "$out/$1.png"; echo "$out/$1.png"; }
-# The first visible window whose name holds $1, waiting up to 30 s.
-window_named() {
-  local id=
-  for _ in $(seq 300); do
-    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true)
-    [ -n "$id" ] && { echo "$id"; return; }
-    sleep 0.1
-  done
-  echo "no window \"$1\"" >&2
-  return 1
-}
+# The first shown window whose name holds $1, waiting up to 30 s.
+window_named() { await_window 30 "$1" || { echo "no window \"$1\"" >&2; return 1; }; }
 # A left click at a point of the window given in the form's own pixels.
 click() { xdotool mousemove --window "$1" "$2" "$3" click 1; }
 
@@ -75,9 +67,14 @@ click "$form" 58 493
 shot run 3
 window_named "Поздравляем" >/dev/null
 shot box 0.5
-xdotool key Return
+dismiss_box 5 "^Поздравляем$"
 # "Выход" at (259, 493): the window closes and writes its settings.
 sleep 0.5
 click "$form" 259 493
+for _ in $(seq 80); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.25; done
+if kill -0 "$app_pid" 2>/dev/null; then
+  echo "the window did not close on \"Выход\"" >&2
+  exit 1
+fi
 wait "$app_pid" || true
 app_pid=
