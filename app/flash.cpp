@@ -35,6 +35,13 @@ int Listed(const std::string& text) {
     return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : ecInterrupted;
 }
 
+// A number given to a port this run that the settings file could not keep may name another
+// port next time: the operator hears why, once.
+void TellUnkeptPortNumbers(const TPortMap& map) {
+    if (map.WriteError().empty()) return;
+    std::fprintf(stderr, "kalvera-flash: номера портов не сохранены: %s\n", PrintableLine(map.WriteError()).c_str());
+}
+
 // The window's settings file: the port map lives there.
 // Cut as text: the path is UTF-8, which a path object would take for the ANSI code page on
 // Windows.
@@ -54,8 +61,9 @@ std::string TraceFileOfPort(const std::string& trace, const std::string& port) {
 
 TFlashJob MakeJob(const TFlashOptions& o, const TModelTarget& model, const TPortTarget& port,
                   bool severalPorts) {
-    TFlashJob job{port, model, o.File};
-    if (!o.Trace.empty()) job.TracePath = severalPorts ? TraceFileOfPort(o.Trace, port.Given) : o.Trace;
+    const bool ownTrace = severalPorts && !o.Trace.empty();
+    TFlashJob job{.Port = port, .Model = model, .File = o.File,
+                  .TracePath = ownTrace ? TraceFileOfPort(o.Trace, port.Given) : o.Trace};
     job.Check = o.Check;
     job.Force = o.Force;
     job.Fast = o.Fast;
@@ -176,6 +184,7 @@ int main(int argc, char** argv) {
     TIniFile settings(WindowSettingsPath(args[0]));
     TPortMap map(&settings);
     map.Assign(ScanSerialDevices());
+    TellUnkeptPortNumbers(map);
     if (o.Action == faListPorts) return Listed(PortList(map));
     std::string error;
     const auto model = ResolveModel(o.Model, o.Rate, error);

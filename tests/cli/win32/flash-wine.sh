@@ -100,5 +100,21 @@ got=$?
 stop_sim
 verdict "interrupted" 130 "$got" ""
 
+# A read-only settings file keeps what it holds; the numbers this run gave are told as not kept.
+printf '[ПОРТЫ]\r\nCOM9=\\\\.\\COM5\r\n' >"$work/read-only.ini"
+chmod a-w "$work/read-only.ini"
+before=$(cat "$work/read-only.ini")
+KALVERA_UPDATE_INI=$(winpath "$work/read-only.ini") LD_PRELOAD=$KV_RIG_PRELOAD timeout -s KILL 60 \
+  wine "$flash" --list-ports >"$work/ports.txt" 2>"$work/err.txt"
+got=$?
+if [ "$got" = 0 ] && grep -q "^COM9" "$work/ports.txt" && [ "$(cat "$work/read-only.ini")" = "$before" ] &&
+  grep -q "kalvera-flash: номера портов не сохранены: .*только для чтения" "$work/err.txt"; then
+  echo "ok   read-only settings"
+else
+  echo "FAIL read-only settings: exit $got"
+  sed 's/^/     /' "$work/err.txt" "$work/ports.txt" | head -n 5
+  failures=$((failures + 1))
+fi
+
 [ "$failures" = 0 ] && echo "all flasher runs as expected" || echo "$failures failed"
 exit $((failures > 0))
