@@ -20,12 +20,13 @@ await_window() {  # S NAME
 
 # Waits up to S seconds for a shown box whose name matches NAME and dismisses it with Enter;
 # false when none came or it stayed. A key can be lost while the box is still taking the focus,
-# so it goes to the box again every two seconds until the box is gone. The focus on a box
-# already gone fails, and then no key follows.
+# so it goes to the box again every two seconds until the box is gone, for 30 s at most: a
+# program slow to take it gets the time. The focus on a box already gone fails, and then no
+# key follows.
 dismiss_box() {  # S NAME
   local id=
   id=$(await_window "$1" "$2") || return 1
-  for _ in $(seq 5); do
+  for _ in $(seq 15); do
     timeout 5 xdotool windowfocus --sync "$id" key Return 2>/dev/null
     for _ in $(seq 8); do
       [ -n "$(shown_window "$2")" ] || return 0
