@@ -120,14 +120,7 @@ LRESULT CALLBACK TKRButtonWindow::WindowProc(HWND window, UINT message, WPARAM w
 
 LRESULT TKRButtonWindow::Message(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_PAINT: {
-        PAINTSTRUCT paint;
-        if (HDC dc = BeginPaint(FHandle, &paint)) {
-            Paint(dc);
-            EndPaint(FHandle, &paint);
-        }
-        return 0;
-    }
+    case WM_PAINT: return PaintMessage(FHandle, [this](HDC dc) { Paint(dc); });
     case WM_ERASEBKGND: return 1;
     case WM_SETFONT:
         FFont = reinterpret_cast<HFONT>(wParam);

@@ -195,14 +195,7 @@ LRESULT TKRFormWindow::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
 LRESULT TKRFormWindow::FormMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     switch (message) {
-    case WM_PAINT: {
-        PAINTSTRUCT paint;
-        if (HDC dc = BeginPaint(FHandle, &paint)) {
-            Paint(dc);
-            EndPaint(FHandle, &paint);
-        }
-        return 0;
-    }
+    case WM_PAINT: return PaintMessage(FHandle, [this](HDC dc) { Paint(dc); });
     case WM_ERASEBKGND: return 1;  // the paint covers every pixel
     case WM_GETFONT: return reinterpret_cast<LRESULT>(FFont);
     case WM_ACTIVATE:

@@ -25,4 +25,16 @@ void ForgetWindowObject(HWND window, T* object, HWND T::*handle) {
     object->*handle = nullptr;
 }
 
+// Answers WM_PAINT: paint(HDC) draws through the context BeginPaint gives, clipped to the part
+// to be drawn again.
+template <class Paint>
+LRESULT PaintMessage(HWND window, Paint paint) {
+    PAINTSTRUCT ps;
+    if (HDC dc = BeginPaint(window, &ps)) {
+        paint(dc);
+        EndPaint(window, &ps);
+    }
+    return 0;
+}
+
 }  // namespace kv

@@ -24,6 +24,17 @@ namespace {
 
 constexpr int kWidth = 383, kHeight = 541;
 
+// The form under test, as the window builds it: the points caption on this texture.
+TFormSetup PointsSetup(TInvoiceTexture texture) {
+    TFormSetup setup;
+    setup.ClassName = L"TKRFormTest";
+    setup.Width = kWidth;
+    setup.Height = kHeight;
+    setup.KindCaption = kcPoints;
+    setup.Texture = texture;
+    return setup;
+}
+
 // The kit's picture of the form under test: the points caption with its two buttons.
 TFormLook PointsLook() {
     TFormLook look;
@@ -150,12 +161,7 @@ protected:
 class TFormOnScreen : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        TFormSetup setup;
-        setup.ClassName = L"TKRFormTest";
-        setup.Width = kWidth;
-        setup.Height = kHeight;
-        setup.KindCaption = kcPoints;
-        setup.Texture = itNone;
+        TFormSetup setup = PointsSetup(itNone);
         setup.Icon = LoadIconW(nullptr, IDI_APPLICATION);
         Form = std::make_unique<TMenuWatchingForm>(setup);
         ASSERT_TRUE(Form->Create());
@@ -454,13 +460,7 @@ TEST_F(TFormOnScreen, MinimizeButtonMinimizesTheWindow) {
 TEST_F(TFormOnScreen, PlainOnALowColourScreen) {
     const int depth = ScreenColorDepth();
     SetScreenColorDepthForTest(8);
-    TFormSetup setup;
-    setup.ClassName = L"TKRFormTest";
-    setup.Width = kWidth;
-    setup.Height = kHeight;
-    setup.KindCaption = kcPoints;
-    setup.Texture = itSand;
-    TKRFormWindow plain(setup);
+    TKRFormWindow plain(PointsSetup(itSand));
     ASSERT_TRUE(plain.Create());
     ShowWindow(plain.Handle(), SW_SHOW);
     Activate(plain.Handle());
