@@ -4,12 +4,17 @@
 # that renders without warnings, and the unpacked programs run.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-deb=$("$root/scripts/package.sh" -j2 | tail -n 1)
+unpacked=$(mktemp -d)
+trap 'rm -rf "$unpacked" "$unpacked.log"' EXIT
+# The build's own lines are shown only when it fails: the last line names the package.
+if ! "$root/scripts/package.sh" -j2 >"$unpacked.log"; then
+  tail -n 40 "$unpacked.log" >&2
+  echo "the package was not built" >&2
+  exit 1
+fi
+deb=$(tail -n 1 "$unpacked.log")
 echo "package: $deb"
 lintian --fail-on error --tag-display-limit 0 "$deb"
-
-unpacked=$(mktemp -d)
-trap 'rm -rf "$unpacked"' EXIT
 dpkg-deb -x "$deb" "$unpacked"
 desktop-file-validate "$unpacked/usr/share/applications/kalvera-update.desktop"
 

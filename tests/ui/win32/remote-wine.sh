@@ -18,12 +18,15 @@ export LC_ALL=C.UTF-8
 work=$(mktemp -d)
 . "$(dirname "$0")/../../support/wine/sim-on-com5.sh"
 . "$(dirname "$0")/../../support/wine/x-windows.sh"
+. "$(dirname "$0")/../../support/wine/remote-ask.sh"
 program_pid=
 failures=0
 
 # The prefix's desktop process keeps the display it started with: the server is ended before
-# and after, so it starts anew on this display and leaves none behind for the next rig user.
+# and after, so it starts anew on this display and leaves none behind for the next rig user. The
+# next wine waits until the old server has gone, so it cannot meet one half-ended.
 wineserver -k 2>/dev/null
+wineserver -w 2>/dev/null
 cleanup() {
   [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
   [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null
@@ -34,23 +37,6 @@ trap cleanup EXIT
 
 winpath() { printf 'Z:%s' "${1//\//\\}"; }
 fail() { echo "FAIL $*"; failures=$((failures + 1)); }
-
-# The result of one command (kalvera-remote's exit status); its error text in $work/remote.err.
-ask() { timeout -s KILL 150 wine "$remote" "$@" >/dev/null 2>"$work/remote.err"; }
-
-# Waits up to S seconds until "ask ARGS" answers WANT.
-await() {  # S WANT ARGS...
-  local seconds=$1 want=$2 got=
-  shift 2
-  for _ in $(seq $((seconds * 4))); do
-    ask "$@"
-    got=$?
-    [ "$got" = "$want" ] && return 0
-    sleep 0.25
-  done
-  echo "     '$*' answers $got, not $want" >&2
-  return 1
-}
 
 # A family-6 device ("Тарис-ИС-1", kind 0) on COM5; version 1.05 below the image's 1.07.
 "$mkdat" --format 0 --major 1 --minor 7 --size 2048 "$work/image.dat" >/dev/null

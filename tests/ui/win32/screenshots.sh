@@ -4,8 +4,9 @@
 # at the update decision (twice, half a blink apart), during the write, and with the success
 # box.
 #   tests/ui/win32/screenshots.sh WIN_BUILD HOST_BUILD [OUT_DIR]
-# WIN_BUILD holds kalvera-update.exe (build/windows), HOST_BUILD the simulator and kalvera-mkdat
-# (build/test or build/release); the PNGs go to OUT_DIR (default WIN_BUILD/screenshots). It runs
+# WIN_BUILD holds kalvera-update.exe and kalvera-remote.exe (build/windows; the shots wait for
+# the moments the latter reports, not for fixed times); HOST_BUILD the simulator and kalvera-mkdat (build/test or
+# build/release); the PNGs go to OUT_DIR (default WIN_BUILD/screenshots). It runs
 # itself under xvfb-run when there is no display, and then through the serial rig
 # (tests/support/wine/serial-rig.sh), which owns the wine prefix and the COM5 mapping.
 set -euo pipefail
@@ -22,12 +23,18 @@ if [ -z "${KV_RIG_COM5:-}" ]; then
 fi
 
 work=$(mktemp -d)
-devsim=$host/tools/kalvera-devsim
+devsim=$host/tools/kalvera-devsim remote=$win/kalvera-remote.exe
 . "$here/../../support/wine/sim-on-com5.sh"
 . "$here/../../support/wine/x-windows.sh"
+. "$here/../../support/wine/remote-ask.sh"
 app_pid=
-# The prefix's desktop keeps the display it started with: it starts anew on this one.
+die() { echo "screenshots: $*" >&2; exit 1; }
+# Every step's failure is named, even one whose own output goes nowhere.
+trap 'echo "screenshots: line $LINENO failed: $BASH_COMMAND" >&2' ERR
+# The prefix's desktop keeps the display it started with: it starts anew on this one, once the
+# old server has gone.
 wineserver -k 2>/dev/null || true
+wineserver -w 2>/dev/null || true
 cleanup() {
   [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
   [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null
@@ -37,8 +44,8 @@ cleanup() {
 trap cleanup EXIT
 winpath() { printf 'Z:%s' "${1//\//\\}"; }
 shot() { sleep "${2:-0}"; import -window root "$out/$1.png"; echo "$out/$1.png"; }
-# The first shown window whose name holds $1, waiting up to 30 s.
-window_named() { await_window 30 "$1" || { echo "no window \"$1\"" >&2; return 1; }; }
+# The first shown window whose name holds NAME, waiting up to S seconds.
+window_named() { await_window "$1" "$2" || die "no window \"$2\""; }  # S NAME
 # A left click at a point of the window given in the form's own pixels.
 click() { xdotool mousemove --window "$1" "$2" "$3" click 1; }
 
@@ -55,26 +62,27 @@ wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null 2>&
 KALVERA_UPDATE_INI=$(winpath "$work/kalvera-update.ini") LD_PRELOAD=$KV_RIG_PRELOAD \
   wine "$win/kalvera-update.exe" >"$work/app.log" 2>&1 &
 app_pid=$!
-form=$(window_named "Калвера Update")
-shot idle 2
-# "Записать" at (58, 493) of the form: the adapter, the device and the decision.
+form=$(window_named 60 "Калвера Update")
+await 60 0 state || die "the window does not answer: $(cat "$work/remote.err")"
+shot idle 1
+# "Записать" at (58, 493) of the form: the adapter, the device and the decision ("Обновить"
+# offered).
 click "$form" 58 493
-shot decision 3
+await 60 4 state && await 10 7 buttons || die "no update decision after \"Записать\""
+shot decision 0.5
 # The decision line blinks: one of the two shows it.
 shot decision-blink 0.5
 # "Обновить" in its place: the write.
 click "$form" 58 493
-shot run 3
-window_named "Поздравляем" >/dev/null
+await 30 5 state || die "no write after \"Обновить\""
+shot run 2
+window_named 90 "Поздравляем" >/dev/null
 shot box 0.5
-dismiss_box 5 "^Поздравляем$"
+dismiss_box 5 "^Поздравляем$" || die "the box \"Поздравляем\" did not close"
 # "Выход" at (259, 493): the window closes and writes its settings.
 sleep 0.5
 click "$form" 259 493
 for _ in $(seq 80); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.25; done
-if kill -0 "$app_pid" 2>/dev/null; then
-  echo "the window did not close on \"Выход\"" >&2
-  exit 1
-fi
+! kill -0 "$app_pid" 2>/dev/null || die "the window did not close on \"Выход\""
 wait "$app_pid" || true
 app_pid=
