@@ -5,10 +5,11 @@
 # box.
 #   tests/ui/win32/screenshots.sh WIN_BUILD HOST_BUILD [OUT_DIR]
 # WIN_BUILD holds kalvera-update.exe and kalvera-remote.exe (build/windows; the shots wait for
-# the moments the latter reports, not for fixed times); HOST_BUILD the simulator and kalvera-mkdat (build/test or
-# build/release); the PNGs go to OUT_DIR (default WIN_BUILD/screenshots). It runs
-# itself under xvfb-run when there is no display, and then through the serial rig
-# (tests/support/wine/serial-rig.sh), which owns the wine prefix and the COM5 mapping.
+# the moments the latter reports, not for fixed times), HOST_BUILD the simulator and
+# kalvera-mkdat (build/test or build/release); the PNGs go to OUT_DIR (default
+# WIN_BUILD/screenshots). It runs itself under xvfb-run when there is no display, and then
+# through the serial rig (tests/support/wine/serial-rig.sh), which owns the wine prefix and the
+# COM5 mapping.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 win=$(cd "$1" && pwd) host=$(cd "$2" && pwd)
