@@ -23,6 +23,7 @@ namespace kv {
 namespace {
 
 constexpr int kWidth = 383, kHeight = 541;
+constexpr RECT kButtonPlace{105, 429, 180, 454};  // 75 x 25 on the inner area, at 100 %
 
 // The form under test, as the window builds it: the points caption on this texture.
 TFormSetup PointsSetup(TInvoiceTexture texture) {
@@ -45,7 +46,6 @@ TFormLook PointsLook() {
     look.VisibleButtons = 2;
     return look;
 }
-constexpr RECT kButtonPlace{105, 429, 180, 454};  // 75 x 25 on the inner area, at 100 %
 
 int ExpectedScale() {
     const char* dpi = std::getenv("KV_SCREEN_DPI");
