@@ -18,8 +18,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
+#include <vector>
 
 namespace kv::test {
 namespace {
@@ -394,6 +396,21 @@ TEST(Flash, SeveralPortsAtOnceEachImageWrittenAndFailuresKeptToTheirPorts) {
         EXPECT_EQ(line.rfind("/dev/", 0), 0u) << line;
 }
 
+// The table row that starts with `first`, its other columns but the last (seconds) joined by
+// one space.
+std::string ColumnsAfter(const std::string& table, const std::string& first) {
+    std::istringstream lines(table);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::vector<std::string> row{std::istream_iterator<std::string>(words), {}};
+        if (row.size() < 3 || row.front() != first) continue;
+        std::string joined;
+        for (std::size_t i = 1; i + 1 < row.size(); ++i) joined += (i > 1 ? " " : "") + row[i];
+        return joined;
+    }
+    return "(no row)";
+}
+
 TEST(Flash, SeveralPortsSummaryTableWithoutJson) {
     TTempDir dir;
     const std::string file = ImageFile(dir);
@@ -403,10 +420,9 @@ TEST(Flash, SeveralPortsSummaryTableWithoutJson) {
                                  "--file", file, "--yes", "--quiet"});
     EXPECT_EQ(run.Exit, 6) << run.Err;
     EXPECT_NE(run.Out.find("port"), std::string::npos) << run.Out;
-    EXPECT_NE(run.Out.find(a->SlavePath() + "  1.05"), std::string::npos) << run.Out;
-    EXPECT_NE(run.Out.find("written"), std::string::npos) << run.Out;
-    EXPECT_NE(run.Out.find(b->SlavePath() + "  1.07"), std::string::npos) << run.Out;
-    EXPECT_NE(run.Out.find("not written"), std::string::npos) << run.Out;
+    // The port column is as wide as the longest path: /dev/pts/9 and /dev/pts/10 pad apart.
+    EXPECT_EQ(ColumnsAfter(run.Out, a->SlavePath()), "1.05 0 written") << run.Out;
+    EXPECT_EQ(ColumnsAfter(run.Out, b->SlavePath()), "1.07 6 not written") << run.Out;
     EXPECT_EQ(run.Err.find("% "), std::string::npos) << run.Err;  // quiet: no progress
 }
 
