@@ -9,11 +9,13 @@ namespace kv {
 
 TJournalPort WindowJournalPort(const TComboState& ports, const std::string& devicePath) {
     TJournalPort port{.Name = {}, .Path = devicePath, .Adapter = {}};
-    const int number = PortNumberOfItem(ports.Text);
+    const bool listed = ports.ItemIndex >= 0 && ports.ItemIndex < static_cast<int>(ports.Items.size());
+    const std::string item = listed ? ports.Items[ports.ItemIndex] : ports.Text;
+    const int number = PortNumberOfItem(item);
     if (number < 1 || number > 255) return port;
     port.Name = TPortMap::PortName(static_cast<uint8_t>(number));
-    // "(COM33) FT232R USB UART (FTDI) /dev/ttyUSB0 (COM33)": the name is what lies between.
-    std::string name = ports.Text.substr(ports.Text.find(')') + 1);
+    // "(COM33) FT232R USB UART (FTDI) /dev/ttyUSB0": the name is what follows the number.
+    std::string name = item.substr(item.find(')') + 1);
     for (const std::string& tail : {" (" + port.Name + ")", " " + devicePath})
         if (!tail.empty() && name.ends_with(tail)) name.resize(name.size() - tail.size());
     port.Adapter = name.starts_with(' ') ? name.substr(1) : name;

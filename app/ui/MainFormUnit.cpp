@@ -100,7 +100,8 @@ void TFrm_KRUpdate::Attach(TUpdateEngine& engine, TFormLife& life) {
 
 void TFrm_KRUpdate::ControlsChanged() {
     if (FEngine) FClientArea->ShowControls(FEngine->Controls());
-    if (FEngine && FEngine->State() != usIdle) FJournalNoticeShown = false;
+    // The panel is disabled while a run is under way: the journal's line has been read.
+    if (FEngine && !FEngine->Controls().MainPanel.Enabled) FJournalNoticeShown = false;
     if (FLife) FClientArea->ShowPortNotice(FLife->AwaitsFirstPort() || FJournalNoticeShown);
 }
 

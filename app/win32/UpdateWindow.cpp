@@ -168,7 +168,8 @@ void TUpdateWindow::ControlsChanged() {
         // During a run the window takes no drop: the cursor says so before the drop.
         if (!Closed()) DragAcceptFiles(Handle(), FEngine->Controls().MainPanel.Enabled);
     }
-    if (FEngine && FEngine->State() != usIdle) FJournalNoticeShown = false;
+    // The panel is disabled while a run is under way: the journal's line has been read.
+    if (FEngine && !FEngine->Controls().MainPanel.Enabled) FJournalNoticeShown = false;
     if (FLife) FClientArea->ShowPortNotice(FLife->AwaitsFirstPort() || FJournalNoticeShown);
 }
 
