@@ -1,6 +1,7 @@
 // kalvera-flash: the headless flasher. The window's engine, catalogue, file checks and serial
 // component behind the options of a command line; no window, no display, no Qt.
 #include "app/cli/FlashConsole.h"
+#include "app/cli/FlashJournal.h"
 #include "app/cli/FlashOptions.h"
 #include "app/cli/FlashReport.h"
 #include "app/cli/FlashSignals.h"
@@ -60,7 +61,7 @@ std::string TraceFileOfPort(const std::string& trace, const std::string& port) {
 }
 
 TFlashJob MakeJob(const TFlashOptions& o, const TModelTarget& model, const TPortTarget& port,
-                  bool severalPorts) {
+                  bool severalPorts, const std::string& journal) {
     const bool ownTrace = severalPorts && !o.Trace.empty();
     TFlashJob job{.Port = port, .Model = model, .File = o.File,
                   .TracePath = ownTrace ? TraceFileOfPort(o.Trace, port.Given) : o.Trace};
@@ -69,6 +70,7 @@ TFlashJob MakeJob(const TFlashOptions& o, const TModelTarget& model, const TPort
     job.Fast = o.Fast;
     job.Yes = o.Yes;
     job.Ask = !o.Yes && !o.Watch && InputIsTerminal();
+    job.JournalPath = journal;
     return job;
 }
 
@@ -99,6 +101,7 @@ void KeepTraceApart(std::vector<TFlashJob>& jobs) {
 
 TJobs MakeJobs(const TFlashOptions& o, const TModelTarget& model, TPortMap& map) {
     TJobs jobs;
+    const std::string journal = FlashJournalPath(o);
     std::vector<TDeviceNode> nodes;
     for (const std::string& given : o.Ports) {
         const auto port = ResolvePort(given, map, jobs.Error);
@@ -110,7 +113,8 @@ TJobs MakeJobs(const TFlashOptions& o, const TModelTarget& model, TPortMap& map)
                 return jobs;
             }
         nodes.push_back(node);
-        jobs.List.push_back(MakeJob(o, model, *port, o.Ports.size() > 1));
+        jobs.List.push_back(MakeJob(o, model, *port, o.Ports.size() > 1, journal));
+        if (!journal.empty()) jobs.List.back().Adapter = AdapterNameOf(*port, map);
         KeepTraceApart(jobs.List);
     }
     return jobs;
@@ -155,9 +159,12 @@ int RunStation(const TFlashOptions& o, const TModelTarget& model) {
     TFlashScreen screen(stderr, o.Quiet ? TFlashScreen::smQuiet : TFlashScreen::smPipe, true);
     std::fprintf(stderr, "waiting for devices (%s); SIGINT ends\n", PrintableName(monitor->Source()).c_str());
     TFlashSupervisor supervisor(screen);
+    const std::string journal = FlashJournalPath(o);
+    uint32_t plugs = 0;
     const std::vector<TFlashResult> results =
         supervisor.RunStation(*monitor, arrivals, [&](const std::string& path) {
-            TFlashJob job = MakeJob(o, model, TPortTarget{path, path, 1}, true);
+            TFlashJob job = MakeJob(o, model, TPortTarget{path, path, 1}, true, journal);
+            job.Plug = ++plugs;
             // A device plugged in again keeps the trace of its earlier run.
             if (!job.TracePath.empty()) job.TracePath = TTraceLog::FreePath(job.TracePath);
             return job;
@@ -178,6 +185,7 @@ int main(int argc, char** argv) {
         case faVersion: return Listed(std::string("kalvera-flash ") + KV_VERSION + "\n");
         case faUsageError: return UsageError(o.Error);
         case faListModels: return Listed(ModelList());
+        case faHistory: return PrintHistory(o, stdout, stderr);
         default: break;
     }
 

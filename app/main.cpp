@@ -8,6 +8,7 @@
 #include "app/engine/posix/RemoteSocket.h"
 #include "app/engine/Settings.h"
 #include "app/engine/UpdateEngine.h"
+#include "app/engine/WindowJournal.h"
 #include "app/ui/MainFormUnit.h"
 #include "app/ui/OtherInstance.h"
 #include "app/ui/QtMessageBox.h"
@@ -96,6 +97,9 @@ int main(int argc, char** argv) {
     kv::InstallQtMessageBoxHook(&window);
     kv::TUpdateEngine engine(pump, trace ? trace->Port() : static_cast<kv::TSerialPort&>(port), window);
     if (trace) trace->Attach(engine);
+    const auto journal = kv::MakeWindowJournal(pump, engine, kv::ReadSettings(settings).Journal,
+                                               [&port] { return port.DevicePath(); });
+    if (journal) journal->OnFailed = [&window](const std::string& reason) { window.TellJournalFailed(reason); };
     kv::TQtMessageBoxes boxes(&window);
     const kv::TEngineSubscription showBoxes = engine.Subscribe(boxes);
     kv::TFormLife life(engine, window, settings, ports.Discovery());

@@ -9,7 +9,7 @@ packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-translations-l10n libgl-dev libudev-dev
   libgtest-dev libgmock-dev
-  libcli11-dev nlohmann-json3-dev
+  libcli11-dev nlohmann-json3-dev nettle-dev
   xvfb xauth xdotool imagemagick fonts-dejavu-core fonts-liberation
   dpkg-dev fakeroot file groff-base man-db lintian desktop-file-utils librsvg2-bin
   g++-mingw-w64-x86-64-posix googletest wine wine64 msitools wixl zip

@@ -1,6 +1,8 @@
 // The flasher's options, read by CLI11; the help text is our own, kept beside the README's.
 #include "app/cli/FlashOptions.h"
 
+#include "app/cli/FlashHistory.h"
+
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
@@ -13,6 +15,7 @@ const char* FlashUsage() {
            "                [--force] [--trace FILE] [--json] [--quiet]\n"
            "  kalvera-flash --watch [FOLDER] [--only PATTERN] --model MODEL --file FILE\n"
            "                (--yes | --check) [--force] [--trace FILE] [--json] [--quiet]\n"
+           "  kalvera-flash --history [--csv] [--since DATE] [--port PORT] [--model MODEL]\n"
            "  kalvera-flash --list-ports | --list-models | --help | --version\n"
            "\n"
            "Writes a firmware file (.dat) to a device on a serial line, as the window of\n"
@@ -48,6 +51,18 @@ const char* FlashUsage() {
            "                 matches the glob (\"usb-FTDI_*\", \"/dev/ttyUSB*\")\n"
            "  --json         one JSON object on standard output at the end\n"
            "  --quiet        no progress\n"
+           "  --journal FILE the update journal to append to (and --history to read) instead of\n"
+           "                 $XDG_STATE_HOME/kalvera-update/journal.jsonl (~/.local/state/...;\n"
+           "                 on Windows %LOCALAPPDATA%\\kalvera-update\\journal.jsonl): one JSON\n"
+           "                 line per run that reached the device; a journal that cannot be\n"
+           "                 written is told in one line on standard error and changes nothing\n"
+           "                 else\n"
+           "  --no-journal   append nothing\n"
+           "  --history      the journal as a table: time, port, model, version before -> after,\n"
+           "                 file, outcome; exit 0, or 1 when it cannot be read\n"
+           "  --csv          --history as CSV\n"
+           "  --since DATE   --history from DATE on (YYYY-MM-DD, or with THH:MM:SSZ, UTC);\n"
+           "                 --port and --model with --history keep only that port or model\n"
            "  --list-ports   the serial ports present: COM<n>, device path, name\n"
            "  --list-models  the catalogue's models: kind number, family, rates, name; then the\n"
            "                 kinds without a catalogue node, named \"(no catalogue node)\"\n"
@@ -94,8 +109,19 @@ TFlashOptions UsageError(std::string text) {
     return options;
 }
 
+// --history reads the journal: only its own options and the filters go with it.
+std::string CheckHistory(const TFlashOptions& o) {
+    if (o.NoJournal) return "--history and --no-journal exclude each other";
+    if (o.Ports.size() > 1) return "--history takes one --port";
+    if (!o.Since.empty() && !IsHistoryDate(o.Since)) return "--since wants YYYY-MM-DD: " + o.Since;
+    if (o.Watch || !o.File.empty() || o.Yes || o.Check) return "--history only reads the journal";
+    return {};
+}
+
 // What a run needs, and what cannot go together; CLI11 has read the rest.
 std::string CheckRun(const TFlashOptions& o) {
+    if (o.Csv || !o.Since.empty()) return "--csv and --since belong to --history";
+    if (o.NoJournal && !o.Journal.empty()) return "--journal and --no-journal exclude each other";
     if (o.Watch && !o.Ports.empty()) return "--watch and --port exclude each other";
     if (o.Watch && !o.Yes && !o.Check) return "--watch needs --yes or --check: nobody is asked";
     if (!o.Watch && !o.Only.empty()) return "--only belongs to --watch";
@@ -114,7 +140,7 @@ std::string CheckRun(const TFlashOptions& o) {
 
 TFlashOptions ParseFlashOptions(const std::vector<std::string>& args) {
     TFlashOptions o;
-    bool listPorts = false, listModels = false, help = false, version = false;
+    bool listPorts = false, listModels = false, help = false, version = false, history = false;
     std::vector<std::string> ports, portLists;
     uint32_t rate = 0;
 
@@ -135,6 +161,11 @@ TFlashOptions ParseFlashOptions(const std::vector<std::string>& args) {
     app.add_flag("--quiet", o.Quiet);
     auto* watchOption = app.add_option("--watch", o.WatchFolder)->expected(0, 1);
     app.add_option("--only", o.Only);
+    app.add_option("--journal", o.Journal);
+    app.add_flag("--no-journal", o.NoJournal);
+    app.add_flag("--history", history);
+    app.add_flag("--csv", o.Csv);
+    app.add_option("--since", o.Since);
     app.add_flag("--list-ports", listPorts);
     app.add_flag("--list-models", listModels);
     app.add_flag("--help,-h", help);
@@ -150,14 +181,16 @@ TFlashOptions ParseFlashOptions(const std::vector<std::string>& args) {
     else if (version) o.Action = faVersion;
     else if (listPorts) o.Action = faListPorts;
     else if (listModels) o.Action = faListModels;
-    if (o.Action != faRun) return o;
+    else if (history) o.Action = faHistory;
+    if (o.Action != faRun && o.Action != faHistory) return o;
 
     o.Ports = ports;
     for (const std::string& p : portLists)
         if (!p.empty()) o.Ports.push_back(p);
     if (rateOption->count() > 0) o.Rate = rate;
     o.Watch = watchOption->count() > 0;
-    if (std::string error = CheckRun(o); !error.empty()) return UsageError(error);
+    const std::string error = o.Action == faHistory ? CheckHistory(o) : CheckRun(o);
+    if (!error.empty()) return UsageError(error);
     return o;
 }
 

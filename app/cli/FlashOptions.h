@@ -11,7 +11,9 @@
 
 namespace kv {
 
-enum TFlashAction : uint8_t { faRun, faListPorts, faListModels, faHelp, faVersion, faUsageError };
+enum TFlashAction : uint8_t {
+    faRun, faListPorts, faListModels, faHelp, faVersion, faUsageError, faHistory
+};
 
 struct TFlashOptions {
     TFlashAction Action = faRun;
@@ -32,6 +34,11 @@ struct TFlashOptions {
     bool Watch = false;
     std::string WatchFolder;  // empty: the system's serial ports (udev, or /dev)
     std::string Only;         // a glob on the device's path, node or by-id name
+    // The update journal: another file, or none; --history reads it (Ports, Model filter it).
+    std::string Journal;  // empty: the default file
+    bool NoJournal = false;
+    bool Csv = false;
+    std::string Since;
 };
 
 // args without the program's name.

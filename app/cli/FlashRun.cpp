@@ -4,10 +4,12 @@
 #include "app/cli/FlashReport.h"
 #include "app/engine/EngineTrace.h"
 #include "app/engine/UpdateEngine.h"
+#include "app/engine/UpdateJournal.h"
 #include "link/PortSetup.h"
 #include "link/SBCOMport.h"
 #include "platform/SystemPump.h"
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 
@@ -19,6 +21,9 @@ using TClock = std::chrono::steady_clock;
 
 constexpr uint32_t cStallCheckMs = 250;
 constexpr uint32_t cStallMs = 1000;
+
+// The journal's failure is told once per process, however many ports or plugs fail with it.
+std::atomic<bool> JournalFailureTold{false};
 
 double SecondsSince(TClock::time_point start) {
     return std::chrono::duration<double>(TClock::now() - start).count();
@@ -49,6 +54,7 @@ public:
 private:
     bool OpenTrace();
     void EndTrace();
+    void OpenJournal();
     void Choose();
     void Interrupt();
     void Decide(const TUpdateDecision& decision);
@@ -66,6 +72,7 @@ private:
     std::unique_ptr<TProtocolTrace> FTrace;
     std::unique_ptr<TUpdateEngine> FEngine;
     TEngineSubscription FSubscription;
+    std::unique_ptr<TUpdateJournal> FJournal;
     std::unique_ptr<TPumpTimer> FStallTimer;
     int FStalledTicks = 0;
 
@@ -107,6 +114,24 @@ void TFlashRun::EndTrace() {
         FListener.RunLine(FIndex, "error: trace ended: " + FJob.TracePath + ": " + reason);
 }
 
+// Subscribed after the run itself, so the record's exit code is the one the run exits with.
+void TFlashRun::OpenJournal() {
+    if (FJob.JournalPath.empty()) return;
+    TJournalSource source{.Program = "kalvera-flash",
+                          .Port = [this] { return TJournalPort{FJob.Port.Given, FJob.Port.Path, FJob.Adapter}; },
+                          .Plug = FJob.Plug,
+                          .Outcome = [this](const TRunResult&) {
+                              const TExitStatus status = ExitStatusOf(FResult);
+                              return TOutcomeCode{status.Code, status.Word};
+                          }};
+    FJournal = std::make_unique<TUpdateJournal>(FPump, JournalPlace(FJob.JournalPath), std::move(source));
+    FJournal->OnFailed = [this](const std::string& reason) {
+        if (!JournalFailureTold.exchange(true))
+            FListener.RunLine(FIndex, "журнал обновлений не записан: " + FJob.JournalPath + ": " + reason);
+    };
+    FJournal->Attach(*FEngine);
+}
+
 // The rate only where the model offers a choice; a refused file has shown its box.
 void TFlashRun::Choose() {
     FEngine->SelectKind(FJob.Model.Kind);
@@ -129,6 +154,7 @@ TFlashResult TFlashRun::Execute() {
     FEngine->SetAlwaysDecide(true);
     if (FTrace) FTrace->Attach(*FEngine);
     FSubscription = FEngine->Subscribe(*this);
+    OpenJournal();
     Choose();
 
     if (FResult.Interrupted) {
@@ -143,6 +169,7 @@ TFlashResult TFlashRun::Execute() {
     FResult.AdapterType = FEngine->AdapterType();
     FEngine->Shutdown();
     FSubscription.Reset();
+    FJournal.reset();
     FEngine.reset();
     FResult.Seconds = SecondsSince(FStart);
     if (FTrace) EndTrace();

@@ -40,6 +40,11 @@ struct TFlashJob {
     bool Fast = false;
     bool Yes = false;
     bool Ask = false;  // a terminal may be asked at the decision
+    // The update journal (app/engine/UpdateJournal.h); empty: none. Adapter: the device's name
+    // for its record; Plug: station mode's count of arrivals (0 elsewhere).
+    std::string JournalPath = {};
+    std::string Adapter = {};
+    uint32_t Plug = 0;
 };
 
 struct TFlashResult {
@@ -70,7 +75,8 @@ public:
     virtual void RunDecision(size_t port, const TUpdateDecision& decision,
                              const std::string& action, bool asking) = 0;
     virtual void RunProgress(size_t port, const TRunProgress& progress, double writeSeconds) = 0;
-    // A line for the operator: a box ("error: ...", "ok: ...") or a trace file that failed.
+    // A line for the operator: a box ("error: ...", "ok: ..."), a trace file that failed, or
+    // the first journal record of the process that could not be written.
     virtual void RunLine(size_t port, const std::string& line) = 0;
     virtual void RunFinished(size_t port, const TFlashResult& result) = 0;
 };

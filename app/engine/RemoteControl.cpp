@@ -1,18 +1,10 @@
 #include "app/engine/RemoteControl.h"
 
 #include "app/engine/Catalogue.h"
+#include "app/engine/OutcomeCodes.h"
 
-#include <iterator>
 
 namespace kv {
-
-namespace {
-
-// The wire's outcome numbers (RemoteControlWire.h), by TRunOutcome.
-constexpr uint32_t cWireOutcome[] = {0, 2, 3, 4, 5, 6, 7, 130};
-static_assert(std::size(cWireOutcome) == roInterrupted + 1);
-
-}  // namespace
 
 TRemoteControl::TRemoteControl(TUpdateEngine& engine, TFormLife& life)
     : FEngine(engine), FLife(life) {}
@@ -73,7 +65,7 @@ uint32_t TRemoteControl::RemoteStart() {
 
 uint32_t TRemoteControl::QueryOutcome() {
     const auto outcome = FEngine.LastOutcome();
-    return outcome ? cWireOutcome[*outcome] : RemoteNoOutcome;
+    return outcome ? static_cast<uint32_t>(OutcomeCode(*outcome).Code) : RemoteNoOutcome;
 }
 
 uint32_t TRemoteControl::QueryButtons() {

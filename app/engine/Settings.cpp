@@ -30,6 +30,7 @@ TSettings ReadSettings(const TIniFile& ini) {
     settings.File = ini.ReadString(SettingsSection, "Файл", "");
     settings.Port = ini.ReadString(SettingsSection, "Порт", "");
     settings.FastReplies = ini.ReadInteger(SettingsSection, "БыстрыйОбмен", 0) == 1;
+    settings.Journal = ini.ReadString(SettingsSection, "Журнал", "");
     return settings;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The settings of the main window: the model, the firmware file and the port last chosen, kept
 // in section "УСТРОЙСТВО" of the program's INI file (keys "Номер", "Файл", "Порт"), and the
-// reply mode set by hand in the same section ("БыстрыйОбмен").
+// reply mode and the update journal set by hand in the same section ("БыстрыйОбмен", "Журнал").
 //
 // Where the file lives: beside the program (the program's path with its extension replaced by
 // ".ini", or ".ini" appended when it has none) when its folder lets the file be replaced (a new
@@ -35,6 +35,9 @@ struct TSettings {
     // "БыстрыйОбмен=1" switches the engine's fast reply mode on for every run of the window (any
     // other value, or no key: off). Set by hand; the window reads it and never writes it.
     bool FastReplies = false;
+    // "Журнал=" names the update journal's file, "Журнал=0" turns it off; without the key (or
+    // empty) the default file (app/engine/UpdateJournal.h). Set by hand, never written.
+    std::string Journal = {};
 };
 
 extern const char* const SettingsSection;  // "УСТРОЙСТВО"

@@ -234,6 +234,8 @@ void TMainClientArea::ShowControls(const TMainControls& c) {
 
 void TMainClientArea::ShowPortNotice(bool shown) { FPortNotice->setVisible(shown); }
 
+void TMainClientArea::SetNoticeText(const std::string& text) { FPortNotice->setText(Q(text)); }
+
 void TMainClientArea::ShowTreeSelection(int node) {
     if (node >= 0 && node < static_cast<int>(FTreeItems.size())) {
         FTreeVDevice->setCurrentItem(FTreeItems[node]);

@@ -45,6 +45,8 @@ public:
     // The line under the versions that says no serial port is present yet and that plugging the
     // adapter in adds it. Hidden at first.
     void ShowPortNotice(bool shown);
+    // The notice's place says this instead (the journal's failure).
+    void SetNoticeText(const std::string& text);
 
 
     // Asks the operator for a firmware file; empty when cancelled. Replaceable for tests.

@@ -1,6 +1,7 @@
 #include "app/ui/MainFormUnit.h"
 
 #include "app/engine/Catalogue.h"
+#include "app/engine/JournalNotice.h"
 #include "app/ui/FileDrop.h"
 #include "app/ui/MainClientArea.h"
 #include "app/ui/TreeImages.h"
@@ -15,6 +16,8 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QWindow>
+
+#include <utility>
 
 namespace kv {
 
@@ -97,7 +100,16 @@ void TFrm_KRUpdate::Attach(TUpdateEngine& engine, TFormLife& life) {
 
 void TFrm_KRUpdate::ControlsChanged() {
     if (FEngine) FClientArea->ShowControls(FEngine->Controls());
-    if (FLife) FClientArea->ShowPortNotice(FLife->AwaitsFirstPort());
+    // The panel is disabled while a run is under way: the journal's line has been read.
+    if (FEngine && !FEngine->Controls().MainPanel.Enabled) FJournalNoticeShown = false;
+    if (FLife) FClientArea->ShowPortNotice(FLife->AwaitsFirstPort() || FJournalNoticeShown);
+}
+
+void TFrm_KRUpdate::TellJournalFailed(const std::string& reason) {
+    if (std::exchange(FJournalTold, true)) return;
+    FJournalNoticeShown = true;
+    FClientArea->SetNoticeText(JournalNoticeText(reason));
+    ControlsChanged();
 }
 
 bool TFrm_KRUpdate::IsWindowActive() { return FChoosingFile || isActiveWindow(); }

@@ -46,6 +46,9 @@ public:
     // Another instance holds the remote control: this window stands apart from the first one's
     // place and, once shown, tells the operator in a box that does not block the window.
     void RemoteControlHeldElsewhere();
+    // A journal record could not be written: the notice's place says so until the next run
+    // begins, the first time only; no box.
+    void TellJournalFailed(const std::string& reason);
     // True once the application was asked to end (Exit).
     bool TerminateRequested() const { return FTerminateRequested; }
 
@@ -79,6 +82,8 @@ private:
     bool FRemoteControlElsewhere = false;
     bool FChoosingFile = false;  // a file chosen in the window itself is being loaded
     bool FTerminateRequested = false;
+    bool FJournalTold = false;
+    bool FJournalNoticeShown = false;
 };
 
 }  // namespace kv

@@ -1,6 +1,7 @@
 #include "app/win32/UpdateWindow.h"
 
 #include "app/engine/Catalogue.h"
+#include "app/engine/JournalNotice.h"
 #include "app/engine/win32/RemoteCopyData.h"
 #include "app/win32/FormHost.h"
 #include "app/win32/ModalLoop.h"
@@ -16,6 +17,7 @@
 #include <shellapi.h>
 
 #include <thread>
+#include <utility>
 
 namespace kv {
 namespace {
@@ -166,7 +168,16 @@ void TUpdateWindow::ControlsChanged() {
         // During a run the window takes no drop: the cursor says so before the drop.
         if (!Closed()) DragAcceptFiles(Handle(), FEngine->Controls().MainPanel.Enabled);
     }
-    if (FLife) FClientArea->ShowPortNotice(FLife->AwaitsFirstPort());
+    // The panel is disabled while a run is under way: the journal's line has been read.
+    if (FEngine && !FEngine->Controls().MainPanel.Enabled) FJournalNoticeShown = false;
+    if (FLife) FClientArea->ShowPortNotice(FLife->AwaitsFirstPort() || FJournalNoticeShown);
+}
+
+void TUpdateWindow::TellJournalFailed(const std::string& reason) {
+    if (std::exchange(FJournalTold, true)) return;
+    FJournalNoticeShown = true;
+    FClientArea->SetNoticeText(JournalNoticeText(reason));
+    ControlsChanged();
 }
 
 bool TUpdateWindow::IsWindowActive() {

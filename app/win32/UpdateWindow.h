@@ -72,6 +72,9 @@ public:
 
     // TMainView
     void ControlsChanged() override;
+    // A journal record could not be written: the notice's place says so until the next run
+    // begins, the first time only; no box.
+    void TellJournalFailed(const std::string& reason);
     bool IsWindowActive() override;
     void CloseWindow() override;
     void TerminateApplication() override;
@@ -99,6 +102,8 @@ private:
     TWinMessageBoxes* FBoxes = nullptr;
     bool FShown = false;
     bool FChoosingFile = false;  // a file chosen in the window itself is being loaded
+    bool FJournalTold = false;
+    bool FJournalNoticeShown = false;
 };
 
 }  // namespace kv

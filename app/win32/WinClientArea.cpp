@@ -326,6 +326,8 @@ void TWinClientArea::ShowTreeSelection(int node) {
 
 void TWinClientArea::ShowPortNotice(bool shown) { Show(FPortNotice->Handle(), shown); }
 
+void TWinClientArea::SetNoticeText(const std::string& text) { FPortNotice->SetText(text); }
+
 bool TWinClientArea::HandleMessage(UINT message, WPARAM wp, LPARAM lp, LRESULT& result) {
     switch (message) {
         case WM_COMMAND:

@@ -48,6 +48,8 @@ public:
     void ShowControls(const TMainControls& controls);
     // The line under the versions that says no serial port is present yet. Hidden at first.
     void ShowPortNotice(bool shown);
+    // The notice's place says this instead (the journal's failure).
+    void SetNoticeText(const std::string& text);
 
     // The host's window procedure offers every message first; true when it was a child's notice
     // this area handled, with result.

@@ -151,6 +151,12 @@ TNoticeLabel::TNoticeLabel(HWND parent, const RECT& place, const std::string& te
     SetWindowTextW(Handle(), WideText(text).c_str());
 }
 
+void TNoticeLabel::SetText(const std::string& text) {
+    FText = text;
+    SetWindowTextW(Handle(), WideText(text).c_str());
+    Repaint(Handle());
+}
+
 void TNoticeLabel::Paint(HDC dc, SIZE size) { DrawNotice(dc, size, FText, Look().Scale); }
 
 TPercentBar::TPercentBar(HWND parent, const RECT& place, TPaintLook look)

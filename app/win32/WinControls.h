@@ -78,6 +78,7 @@ private:
 class TNoticeLabel : public TPaintedWindow {
 public:
     TNoticeLabel(HWND parent, const RECT& place, const std::string& text, TPaintLook look);
+    void SetText(const std::string& text);
 
 protected:
     void Paint(HDC dc, SIZE size) override;

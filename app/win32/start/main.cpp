@@ -9,6 +9,7 @@
 #include "app/engine/RemoteControl.h"
 #include "app/engine/Settings.h"
 #include "app/engine/UpdateEngine.h"
+#include "app/engine/WindowJournal.h"
 #include "app/win32/ModalLoop.h"
 #include "app/win32/UpdateWindow.h"
 #include "app/win32/WinMessageBox.h"
@@ -88,6 +89,9 @@ int Run(const std::string& tracePath) {
     InstallWinMessageBoxHook(owner);
     TUpdateEngine engine(pump, trace ? trace->Port() : static_cast<TSerialPort&>(port), window);
     if (trace) trace->Attach(engine);
+    const auto journal = MakeWindowJournal(pump, engine, ReadSettings(settings).Journal,
+                                           [&port] { return port.DevicePath(); });
+    if (journal) journal->OnFailed = [&window](const std::string& reason) { window.TellJournalFailed(reason); };
     TWinMessageBoxes boxes(owner);
     const TEngineSubscription showBoxes = engine.Subscribe(boxes);
     TFormLife life(engine, window, settings, ports.Discovery());
