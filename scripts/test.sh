@@ -24,6 +24,11 @@ xvfb-run -a -s "-screen 0 1024x768x24" "$root/tests/support/wine/serial-rig.sh" 
   --host "$root/tests/ui/win32/remote-wine.sh" "$root/build/windows/kalvera-update.exe" \
   "$root/build/windows/kalvera-remote.exe" "$root/build/test/tools/kalvera-devsim" \
   "$root/build/test/tools/kalvera-mkdat"
+# The session's end (log-off, shutdown) in the middle of a write, on the same rig.
+xvfb-run -a -s "-screen 0 1024x768x24" "$root/tests/support/wine/serial-rig.sh" "$root/build/windows" \
+  --host "$root/tests/ui/win32/session-end-wine.sh" "$root/build/windows/kalvera-update.exe" \
+  "$root/build/windows/kalvera-remote.exe" "$root/build/test/tools/kalvera-devsim" \
+  "$root/build/test/tools/kalvera-mkdat"
 # Screenshots of the window on the same rig: idle, at the decision, during the write, with the
 # success box (build/windows/screenshots).
 "$root/tests/ui/win32/screenshots.sh" "$root/build/windows" "$root/build/test" >/dev/null

@@ -32,7 +32,7 @@ protected:
         discovery.PortNames = [] { return std::vector<std::string>{"COM5"}; };
         discovery.FriendlyNames = [] { return std::vector<std::string>{}; };
         Life = std::make_unique<TFormLife>(Engine, Window, Ini, discovery);
-        Window.Attach(Engine, *Life);
+        Window.Attach(Engine, Pump, *Life);
         ShowWindow(Window.Handle(), SW_SHOWNA);
     }
 
@@ -208,6 +208,67 @@ TEST_F(UpdateWindowTest, ADropIsTakenOnlyAsOneFirmwareFileWhileNoRunIsOn) {
         EXPECT_EQ(Text(Control("FileNameEdit")), Engine.Controls().FileNameEdit);
     }
     EXPECT_TRUE(Boxes.empty());
+}
+
+// The session's end meets a run just started (the wake byte out, its reply awaited).
+class SessionEndTest : public UpdateWindowTest {
+protected:
+    void StartRun() {
+        ASSERT_TRUE(Engine.SelectKind(0));
+        ASSERT_TRUE(Engine.SelectFile(WriteDat("image.dat")));
+        ASSERT_TRUE(Engine.Start());
+        Port.Written.clear();
+    }
+
+    LRESULT Query() { return SendMessageW(Window.Handle(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF); }
+
+    // Dispatches the close requests posted to the window; how many there were.
+    int DispatchCloses() {
+        const HWND window = Window.Handle();
+        int closes = 0;
+        MSG msg;
+        while (PeekMessageW(&msg, window, WM_CLOSE, WM_CLOSE, PM_REMOVE)) {
+            ++closes;
+            DispatchMessageW(&msg);
+        }
+        return closes;
+    }
+
+    static constexpr const char* Reason = "Идёт обновление устройства. Программа прервёт его и закроется.";
+    const std::vector<uint8_t> SignOff{0x57};
+};
+
+TEST_F(SessionEndTest, AQueryDuringARunIsRefusedWithTheReasonAndClosesOnceAfterTheSignOff) {
+    EXPECT_EQ(Query(), TRUE);
+    EXPECT_EQ(Window.SessionEndReason(), "");
+    StartRun();
+    EXPECT_EQ(Query(), FALSE);
+    EXPECT_EQ(Query(), FALSE);
+    EXPECT_EQ(Window.SessionEndReason(), Reason);
+    // A second close request would close at once, before the device signed off.
+    EXPECT_EQ(DispatchCloses(), 1);
+    EXPECT_EQ(Port.Written, SignOff);
+    EXPECT_FALSE(Window.Closed());
+
+    Pump.RunUntilIdle();  // the sign-off's time-out and the wind-up
+    EXPECT_EQ(Window.SessionEndReason(), "");
+    EXPECT_EQ(DispatchCloses(), 1);
+    EXPECT_TRUE(Window.Closed());
+}
+
+TEST_F(SessionEndTest, AForcedEndLetsTheWindowGoOnlyOnceTheRunHasSignedOffAndWoundUp) {
+    StartRun();
+    std::vector<uint8_t> writtenAtEnd;
+    bool portOpenAtEnd = true;
+    Window.OnSessionEnd = [&] {
+        writtenAtEnd = Port.Written;
+        portOpenAtEnd = Port.IsOpen();
+    };
+    SendMessageW(Window.Handle(), WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+    EXPECT_EQ(writtenAtEnd, SignOff);
+    EXPECT_FALSE(portOpenAtEnd);
+    EXPECT_EQ(Engine.State(), usIdle);
+    EXPECT_TRUE(Window.Closed());
 }
 
 void CloseBox(const wchar_t* caption) {
