@@ -13,14 +13,22 @@ namespace {
 HANDLE GStop = nullptr;
 std::atomic<int> GRequests{0};
 
+// The console's close and the session's end (log-off, shutdown) give the process about 5 s, and
+// end it once the handler returns: the handler waits instead while the main thread signs off and
+// exits with the run's status, and a little before the system would, ends the process itself.
+// Such a notice never ends the process at once: a second one is no operator's second Ctrl-C.
+constexpr DWORD SessionEndWaitMs = 4000;
+
+bool EndsSession(DWORD kind) {
+    return kind == CTRL_CLOSE_EVENT || kind == CTRL_LOGOFF_EVENT || kind == CTRL_SHUTDOWN_EVENT;
+}
+
 BOOL WINAPI OnControl(DWORD kind) {
-    if (++GRequests > 1) ExitProcess(130);
+    if (++GRequests > 1 && !EndsSession(kind)) ExitProcess(130);
     SetEvent(GStop);
-    // Returning from a close, logoff or shutdown notice ends the process at once: wait here
-    // instead, while the main thread signs off and exits with the run's status.
-    if (kind == CTRL_CLOSE_EVENT || kind == CTRL_LOGOFF_EVENT || kind == CTRL_SHUTDOWN_EVENT)
-        Sleep(INFINITE);
-    return TRUE;
+    if (!EndsSession(kind)) return TRUE;
+    Sleep(SessionEndWaitMs);
+    ExitProcess(130);
 }
 
 }  // namespace
