@@ -19,9 +19,11 @@ fi
 # The Windows flasher against the device simulator, on a COM port that wine maps to its pty.
 "$root/tests/support/wine/serial-rig.sh" "$root/build/windows" --host "$root/tests/cli/win32/flash-wine.sh" \
   "$root/build/windows/kalvera-flash.exe" "$root/build/test/tools/kalvera-devsim" "$root/build/test/tools/kalvera-mkdat"
-# The same flasher when the session ends (log-off, shutdown) or its console closes mid-write.
-"$root/tests/support/wine/serial-rig.sh" "$root/build/windows" --host "$root/tests/cli/win32/session-end-wine.sh" \
-  "$root/build/windows/kalvera-flash.exe" "$root/build/test/tools/kalvera-devsim" "$root/build/test/tools/kalvera-mkdat"
+# The same flasher when the session ends (log-off, shutdown) or its console closes mid-write;
+# under Xvfb for its hidden window.
+xvfb-run -a -s "-screen 0 1024x768x24" "$root/tests/support/wine/serial-rig.sh" "$root/build/windows" \
+  --host "$root/tests/cli/win32/session-end-wine.sh" "$root/build/windows/kalvera-flash.exe" \
+  "$root/build/test/tools/kalvera-devsim" "$root/build/test/tools/kalvera-mkdat"
 # The window under Xvfb, driven only by kalvera-remote.exe (WM_COPYDATA), on the same rig.
 xvfb-run -a -s "-screen 0 1024x768x24" "$root/tests/support/wine/serial-rig.sh" "$root/build/windows" \
   --host "$root/tests/ui/win32/remote-wine.sh" "$root/build/windows/kalvera-update.exe" \

@@ -39,7 +39,7 @@ fail() { echo "FAIL $*"; failures=$((failures + 1)); }
 
 x86_64-w64-mingw32-gcc -O2 -Wall -o "$work/end-session.exe" "$here/../../support/wine/end-session.c" ||
   { echo "FAIL end-session.exe does not build"; exit 1; }
-end_session() { timeout -s KILL 60 wine "$work/end-session.exe" "$@" 2>"$work/end.err"; }
+end_session() { timeout -s KILL 60 wine "$work/end-session.exe" TFrm_KRUpdate "$@" 2>"$work/end.err"; }
 
 # Sixteen blocks at 2400 bit/s, about 17 s of writing: time enough to end the session in it.
 "$mkdat" --format 0 --major 1 --minor 7 --size 4096 "$work/image.dat" >/dev/null
