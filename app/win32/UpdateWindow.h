@@ -19,7 +19,8 @@
 // so the run signs off and the window closes by itself; the reason goes with the run's end.
 // A forced end keeps the engine's pump running until the run has signed off and wound up (the
 // port closed behind the sign-off), for SessionEndWaitMs at most, and only then lets the window
-// go. Without a run the session ends as any close does.
+// go; a device that does not answer the block it was given gets the reset command meanwhile, as
+// after "Отменить". Without a run the session ends as any close does.
 //
 // WM_COPYDATA is answered by the remote control given to AnswerRemoteWith; the boxes a command
 // raises wait until the sender has its answer.
