@@ -12,6 +12,9 @@
 #include "app/win32/WinMessageBox.h"
 #include "platform/win32/WaitPump.h"
 #include "platform/win32/WideText.h"
+#include "tools/devsim/sim/DeviceModel.h"
+#include "tools/devsim/sim/SimPort.h"
+#include "tools/devsim/sim/SimScenario.h"
 
 #include <windows.h>
 #include <commctrl.h>
@@ -25,13 +28,25 @@
 namespace kv::test {
 namespace {
 
+// A firmware image of four 256-byte blocks, version 1.07.
+std::string WriteImage(const std::string& path) {
+    const auto bytes = BuildImageFile(MakeFirmwareHeader(0, 1, 7, 0, 0, 0), std::vector<uint8_t>(4 * 256, 0xA5));
+    std::ofstream(WideText(path).c_str(), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return path;
+}
+
+TPortDiscovery OnePort() {
+    TPortDiscovery discovery;
+    discovery.PortNames = [] { return std::vector<std::string>{"COM5"}; };
+    discovery.FriendlyNames = [] { return std::vector<std::string>{}; };
+    return discovery;
+}
+
 class UpdateWindowTest : public ::testing::Test, private TEngineEvents {
 protected:
     UpdateWindowTest() {
-        TPortDiscovery discovery;
-        discovery.PortNames = [] { return std::vector<std::string>{"COM5"}; };
-        discovery.FriendlyNames = [] { return std::vector<std::string>{}; };
-        Life = std::make_unique<TFormLife>(Engine, Window, Ini, discovery);
+        Life = std::make_unique<TFormLife>(Engine, Window, Ini, OnePort());
         Window.Attach(Engine, Pump, *Life);
         ShowWindow(Window.Handle(), SW_SHOWNA);
     }
@@ -44,15 +59,7 @@ protected:
         return Utf8Text(text);
     }
 
-    // A firmware image of four 256-byte blocks, version 1.07.
-    std::string WriteDat(const std::string& name) {
-        const std::string path = Temp.File(name);
-        const auto bytes = BuildImageFile(MakeFirmwareHeader(0, 1, 7, 0, 0, 0),
-                                          std::vector<uint8_t>(4 * 256, 0xA5));
-        std::ofstream(WideText(path).c_str(), std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        return path;
-    }
+    std::string WriteDat(const std::string& name) { return WriteImage(Temp.File(name)); }
 
     // Drops the files on the window as the shell does.
     void Drop(const std::vector<std::string>& files) {
@@ -268,6 +275,41 @@ TEST_F(SessionEndTest, AForcedEndLetsTheWindowGoOnlyOnceTheRunHasSignedOffAndWou
     EXPECT_EQ(writtenAtEnd, SignOff);
     EXPECT_FALSE(portOpenAtEnd);
     EXPECT_EQ(Engine.State(), usIdle);
+    EXPECT_TRUE(Window.Closed());
+}
+
+// The simulator's device in virtual time: it takes the write's first block and answers nothing
+// from then on.
+class SilentDeviceTest : public ::testing::Test {
+protected:
+    SilentDeviceTest() {
+        Life = std::make_unique<TFormLife>(Engine, Window, Ini, OnePort());
+        Window.Attach(Engine, Pump, *Life);
+        Port.SetDeviceNumber(5);
+    }
+
+    TTempDir Temp{"kv-window-silent"};
+    TIniFile Ini{Temp.File("kalvera-update.ini")};
+    TVirtualPump Pump;
+    TDeviceModel Device{ParseSimArgs({"--family", "6", "--fault", "silent:3"}).Scenario};
+    TSimPort Port{Pump, &Device};
+    TUpdateWindow Window{nullptr};
+    TUpdateEngine Engine{Pump, Port, Window};
+    std::unique_ptr<TFormLife> Life;
+};
+
+TEST_F(SilentDeviceTest, AForcedEndSendsTheResetToADeviceThatNeverAnswersItsBlock) {
+    ASSERT_TRUE(Engine.SelectKind(0));
+    ASSERT_TRUE(Engine.SelectFile(WriteImage(Temp.File("image.dat"))));
+    ASSERT_TRUE(Engine.Start());
+    ASSERT_TRUE(Pump.RunUntil([&] { return Engine.AwaitsConfirmation(); }, 10000));
+    ASSERT_TRUE(Engine.Confirm());
+    ASSERT_TRUE(Pump.RunUntil([&] { return Engine.State() == usWriteBlock; }, 10000));
+    size_t signOffsAtEnd = 0;
+    Window.OnSessionEnd = [&] { signOffsAtEnd = Device.SignOffs(); };
+    SendMessageW(Window.Handle(), WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+    EXPECT_EQ(signOffsAtEnd, 1u);
+    EXPECT_FALSE(Port.IsOpen());
     EXPECT_TRUE(Window.Closed());
 }
 
