@@ -1,7 +1,7 @@
 // The Windows main window on a real (virtual) display under wine: every control of the layout at
 // its place in the window's font and in its tab order, the engine's state reaching the controls, and what a drop of
-// files makes of them; the engine's pump going on under a box. The engine runs on the virtual
-// pump over a port that only records.
+// files makes of them; the engine's pump going on under a box; the session's end during a run.
+// The engine runs on the virtual pump over a port that only records, or over the simulator's.
 #include "tests/app/FormLifeFixture.h"
 
 #include "app/engine/FirmwareFile.h"
