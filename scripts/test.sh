@@ -19,6 +19,11 @@ fi
 # The Windows flasher against the device simulator, on a COM port that wine maps to its pty.
 "$root/tests/support/wine/serial-rig.sh" "$root/build/windows" --host "$root/tests/cli/win32/flash-wine.sh" \
   "$root/build/windows/kalvera-flash.exe" "$root/build/test/tools/kalvera-devsim" "$root/build/test/tools/kalvera-mkdat"
+# The same flasher when the session ends (log-off, shutdown) or its console closes mid-write;
+# under Xvfb for its hidden window.
+xvfb-run -a -s "-screen 0 1024x768x24" "$root/tests/support/wine/serial-rig.sh" "$root/build/windows" \
+  --host "$root/tests/cli/win32/session-end-wine.sh" "$root/build/windows/kalvera-flash.exe" \
+  "$root/build/test/tools/kalvera-devsim" "$root/build/test/tools/kalvera-mkdat"
 # The window under Xvfb, driven only by kalvera-remote.exe (WM_COPYDATA), on the same rig.
 xvfb-run -a -s "-screen 0 1024x768x24" "$root/tests/support/wine/serial-rig.sh" "$root/build/windows" \
   --host "$root/tests/ui/win32/remote-wine.sh" "$root/build/windows/kalvera-update.exe" \
@@ -29,6 +34,11 @@ xvfb-run -a -s "-screen 0 1024x768x24" "$root/tests/support/wine/serial-rig.sh" 
   --host "$root/tests/cli/win32/journal-wine.sh" "$root/build/windows/kalvera-flash.exe" \
   "$root/build/windows/kalvera-update.exe" "$root/build/windows/kalvera-remote.exe" \
   "$root/build/test/tools/kalvera-devsim" "$root/build/test/tools/kalvera-mkdat"
+# The session's end (log-off, shutdown) in the middle of a write, on the same rig.
+xvfb-run -a -s "-screen 0 1024x768x24" "$root/tests/support/wine/serial-rig.sh" "$root/build/windows" \
+  --host "$root/tests/ui/win32/session-end-wine.sh" "$root/build/windows/kalvera-update.exe" \
+  "$root/build/windows/kalvera-remote.exe" "$root/build/test/tools/kalvera-devsim" \
+  "$root/build/test/tools/kalvera-mkdat"
 # Screenshots of the window on the same rig: idle, at the decision, during the write, with the
 # success box (build/windows/screenshots).
 "$root/tests/ui/win32/screenshots.sh" "$root/build/windows" "$root/build/test" >/dev/null

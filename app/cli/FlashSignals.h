@@ -6,8 +6,9 @@
 // does); the second one ends the process at once with status 130. SIGPIPE is ignored from the
 // start (IgnoreClosedPipes), so a write to a closed pipe fails instead of killing the process
 // mid-write, be it a usage error, a list or a run; during runs the pump learns of the closed pipe
-// through PipedOutputs and stops the runs as a signal would. A closed console gives the
-// process a few seconds only: Windows ends it then, signed off or not.
+// through PipedOutputs and stops the runs as a signal would. The console's close and the
+// session's end give the process about 5 s: a second such notice does not end it at once, and
+// after 4 s it ends itself with status 130, signed off or not.
 //
 // Threading: install once, from the main thread, before other threads start.
 

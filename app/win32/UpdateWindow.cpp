@@ -16,6 +16,8 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
+#include <cstdio>
+#include <utility>
 #include <thread>
 #include <utility>
 
@@ -32,6 +34,11 @@ constexpr TCaptionButton CaptionButtons[] = {
     {dMinimize, "KRMinBtn"},
     {dClose, "KRClsBtn"},
 };
+
+// What the system shows the operator who logs off or shuts down during a run.
+constexpr char SessionEndHeld[] = "Идёт обновление устройства. Программа прервёт его и закроется.";
+// Longer than a block of 256 bytes takes at 2400 bit/s.
+constexpr uint32_t SessionEndStallMs = 1500;
 
 bool FirstCopyRuns() { return FindWindowW(TUpdateWindow::ClassName, RemoteWindowCaption) != nullptr; }
 
@@ -140,8 +147,9 @@ void TUpdateWindow::TellRemoteControlElsewhere() {
     }).detach();
 }
 
-void TUpdateWindow::Attach(TUpdateEngine& engine, TFormLife& life) {
+void TUpdateWindow::Attach(TUpdateEngine& engine, TMessagePump& pump, TFormLife& life) {
     FEngine = &engine;
+    FPump = &pump;
     FLife = &life;
     ConnectOperatorEvents(*FClientArea, *FEngine, *FLife,
                           [this](const std::string& path) { FileChosenInWindow(path); });
@@ -163,6 +171,7 @@ void TUpdateWindow::Show() {
 }
 
 void TUpdateWindow::ControlsChanged() {
+    if (FEngine && !RunOn()) ReleaseSessionEnd();
     if (FEngine) {
         FClientArea->ShowControls(FEngine->Controls());
         // During a run the window takes no drop: the cursor says so before the drop.
@@ -218,6 +227,55 @@ LRESULT TUpdateWindow::AnswerRemote(const COPYDATASTRUCT* data) {
     return result;
 }
 
+bool TUpdateWindow::RunOn() const { return FEngine && FEngine->State() != usIdle; }
+
+// Windows shows the reason beside the window while the operator decides; where the system
+// cannot take it, the reason is told on standard error.
+LRESULT TUpdateWindow::QueryEndSession() {
+    if (!RunOn()) return TRUE;
+    if (FSessionEndReason.empty()) {
+        FSessionEndReason = SessionEndHeld;
+        if (!ShutdownBlockReasonCreate(Handle(), WideText(FSessionEndReason).c_str()))
+            std::fprintf(stderr, "kalvera-update: the session's end waits for the run (%s); the system "
+                                 "does not show why: error %lu\n",
+                         FSessionEndReason.c_str(), GetLastError());
+    }
+    if (StartsSessionClose()) CloseWindow();
+    return FALSE;
+}
+
+// Once per run, and only while no close is under way: a second close request would close at
+// once, before the sign-off.
+bool TUpdateWindow::StartsSessionClose() {
+    return !std::exchange(FClosingForSessionEnd, true) && !FEngine->CloseRequest();
+}
+
+// The process ends once this returns: the run signs off and winds up here, under the engine's
+// pump, and the settings are written.
+void TUpdateWindow::EndSession() {
+    if (RunOn()) {
+        if (StartsSessionClose() && FEngine->KRFormCloseQuery()) DestroyWindow(Handle());
+        const uint32_t start = FPump->TickCount();
+        for (uint32_t waited = 0; !Closed() && RunOn() && waited < SessionEndWaitMs;
+             waited = FPump->TickCount() - start) {
+            // A device that never answers the block it was given gets the reset command all the
+            // same, once a whole block would have had time to reach it.
+            if (waited >= SessionEndStallMs && FEngine->WaitsWithoutTimeOut()) FEngine->Stop();
+            FPump->ProcessMessagesFor(10);
+        }
+        if (!Closed()) DestroyWindow(Handle());
+    } else if (!FEngine || FEngine->KRFormCloseQuery()) {
+        DestroyWindow(Handle());
+    }
+    if (OnSessionEnd) OnSessionEnd();
+}
+
+void TUpdateWindow::ReleaseSessionEnd() {
+    FClosingForSessionEnd = false;
+    if (std::exchange(FSessionEndReason, {}).empty() || Closed()) return;
+    ShutdownBlockReasonDestroy(Handle());
+}
+
 bool TUpdateWindow::HandleMessage(UINT message, WPARAM wp, LPARAM lp, LRESULT& result) {
     if (FClientArea && FClientArea->HandleMessage(message, wp, lp, result)) return true;
     switch (message) {
@@ -239,11 +297,9 @@ bool TUpdateWindow::HandleMessage(UINT message, WPARAM wp, LPARAM lp, LRESULT& r
         case WM_SETTINGCHANGE:
             if (wp == SPI_SETWORKAREA) KeepOnScreen();
             return false;
+        case WM_QUERYENDSESSION: result = QueryEndSession(); return true;
         case WM_ENDSESSION:
-            if (wp) {
-                if (!FEngine || FEngine->KRFormCloseQuery()) DestroyWindow(Handle());
-                if (OnSessionEnd) OnSessionEnd();
-            }
+            if (wp) EndSession();
             result = 0;
             return true;
         default: return false;

@@ -14,6 +14,14 @@
 // the system menu, Alt+F4, CloseWindow or the session's end, asks the engine's
 // KRFormCloseQuery; a refused close comes back by itself after the run's sign-off.
 //
+// The session's end (log-off, shutdown) during a run: the query is refused with the reason the
+// system shows the operator (SessionEndReason), and the close starts as from the close button,
+// so the run signs off and the window closes by itself; the reason goes with the run's end.
+// A forced end keeps the engine's pump running until the run has signed off and wound up (the
+// port closed behind the sign-off), for SessionEndWaitMs at most, and only then lets the window
+// go; a device that does not answer the block it was given gets the reset command meanwhile, as
+// after "Отменить". Without a run the session ends as any close does.
+//
 // WM_COPYDATA is answered by the remote control given to AnswerRemoteWith; the boxes a command
 // raises wait until the sender has its answer.
 //
@@ -49,6 +57,8 @@ public:
     static constexpr int OuterHeight = TMainLayout::OuterHeight;
     static constexpr wchar_t ClassName[] = L"TFrm_KRUpdate";
     static constexpr wchar_t SecondCopyClassName[] = L"TFrm_KRUpdateCopy";
+    // Below the 5 s the system gives a window that answers the session's end.
+    static constexpr uint32_t SessionEndWaitMs = 4000;
 
     // icon: the program's, or null.
     explicit TUpdateWindow(HICON icon);
@@ -59,8 +69,9 @@ public:
     HWND Handle() const;
     TWinClientArea& ClientArea() { return *FClientArea; }
 
-    // Connects the window to the engine and the life cycle; both outlive the window's use.
-    void Attach(TUpdateEngine& engine, TFormLife& life);
+    // Connects the window to the engine, the engine's pump and the life cycle; all outlive the
+    // window's use.
+    void Attach(TUpdateEngine& engine, TMessagePump& pump, TFormLife& life);
     void AnswerRemoteWith(TRemoteControl& remote, TWinMessageBoxes& boxes);
     // Shows the window; the first time, the life cycle's FormShow follows.
     void Show();
@@ -69,6 +80,8 @@ public:
     // The session ends: the window has been closed as far as the engine allowed; what must be
     // done before the process goes runs here.
     std::function<void()> OnSessionEnd;
+    // The reason given while the window holds the session's end; empty while it holds none.
+    const std::string& SessionEndReason() const { return FSessionEndReason; }
 
     // TMainView
     void ControlsChanged() override;
@@ -91,12 +104,18 @@ private:
     void TellRemoteControlElsewhere();
     void FileChosenInWindow(const std::string& path);
     LRESULT AnswerRemote(const COPYDATASTRUCT* data);
+    bool RunOn() const;
+    LRESULT QueryEndSession();
+    void EndSession();
+    bool StartsSessionClose();
+    void ReleaseSessionEnd();
 
     bool FSecondCopy;
     std::unique_ptr<TFormHost> FForm;
     std::unique_ptr<TWinClientArea> FClientArea;
     HWND FCaptionHints = nullptr;  // owned by the form
     TUpdateEngine* FEngine = nullptr;
+    TMessagePump* FPump = nullptr;
     TFormLife* FLife = nullptr;
     TRemoteControl* FRemote = nullptr;
     TWinMessageBoxes* FBoxes = nullptr;
@@ -104,6 +123,8 @@ private:
     bool FChoosingFile = false;  // a file chosen in the window itself is being loaded
     bool FJournalTold = false;
     bool FJournalNoticeShown = false;
+    std::string FSessionEndReason;
+    bool FClosingForSessionEnd = false;  // this run's close was started by the session's end
 };
 
 }  // namespace kv

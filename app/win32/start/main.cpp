@@ -95,7 +95,7 @@ int Run(const std::string& tracePath) {
     TWinMessageBoxes boxes(owner);
     const TEngineSubscription showBoxes = engine.Subscribe(boxes);
     TFormLife life(engine, window, settings, ports.Discovery());
-    window.Attach(engine, life);
+    window.Attach(engine, pump, life);
 
     TRemoteControl remote(engine, life);
     if (!window.SecondCopy()) window.AnswerRemoteWith(remote, boxes);

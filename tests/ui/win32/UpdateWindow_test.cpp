@@ -1,7 +1,7 @@
 // The Windows main window on a real (virtual) display under wine: every control of the layout at
 // its place in the window's font and in its tab order, the engine's state reaching the controls, and what a drop of
-// files makes of them; the engine's pump going on under a box. The engine runs on the virtual
-// pump over a port that only records.
+// files makes of them; the engine's pump going on under a box; the session's end during a run.
+// The engine runs on the virtual pump over a port that only records, or over the simulator's.
 #include "tests/app/FormLifeFixture.h"
 
 #include "app/engine/FirmwareFile.h"
@@ -12,6 +12,9 @@
 #include "app/win32/WinMessageBox.h"
 #include "platform/win32/WaitPump.h"
 #include "platform/win32/WideText.h"
+#include "tools/devsim/sim/DeviceModel.h"
+#include "tools/devsim/sim/SimPort.h"
+#include "tools/devsim/sim/SimScenario.h"
 
 #include <windows.h>
 #include <commctrl.h>
@@ -25,14 +28,26 @@
 namespace kv::test {
 namespace {
 
+// A firmware image of four 256-byte blocks, version 1.07.
+std::string WriteImage(const std::string& path) {
+    const auto bytes = BuildImageFile(MakeFirmwareHeader(0, 1, 7, 0, 0, 0), std::vector<uint8_t>(4 * 256, 0xA5));
+    std::ofstream(WideText(path).c_str(), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return path;
+}
+
+TPortDiscovery OnePort() {
+    TPortDiscovery discovery;
+    discovery.PortNames = [] { return std::vector<std::string>{"COM5"}; };
+    discovery.FriendlyNames = [] { return std::vector<std::string>{}; };
+    return discovery;
+}
+
 class UpdateWindowTest : public ::testing::Test, private TEngineEvents {
 protected:
     UpdateWindowTest() {
-        TPortDiscovery discovery;
-        discovery.PortNames = [] { return std::vector<std::string>{"COM5"}; };
-        discovery.FriendlyNames = [] { return std::vector<std::string>{}; };
-        Life = std::make_unique<TFormLife>(Engine, Window, Ini, discovery);
-        Window.Attach(Engine, *Life);
+        Life = std::make_unique<TFormLife>(Engine, Window, Ini, OnePort());
+        Window.Attach(Engine, Pump, *Life);
         ShowWindow(Window.Handle(), SW_SHOWNA);
     }
 
@@ -44,15 +59,7 @@ protected:
         return Utf8Text(text);
     }
 
-    // A firmware image of four 256-byte blocks, version 1.07.
-    std::string WriteDat(const std::string& name) {
-        const std::string path = Temp.File(name);
-        const auto bytes = BuildImageFile(MakeFirmwareHeader(0, 1, 7, 0, 0, 0),
-                                          std::vector<uint8_t>(4 * 256, 0xA5));
-        std::ofstream(WideText(path).c_str(), std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        return path;
-    }
+    std::string WriteDat(const std::string& name) { return WriteImage(Temp.File(name)); }
 
     // Drops the files on the window as the shell does.
     void Drop(const std::vector<std::string>& files) {
@@ -208,6 +215,102 @@ TEST_F(UpdateWindowTest, ADropIsTakenOnlyAsOneFirmwareFileWhileNoRunIsOn) {
         EXPECT_EQ(Text(Control("FileNameEdit")), Engine.Controls().FileNameEdit);
     }
     EXPECT_TRUE(Boxes.empty());
+}
+
+// The session's end meets a run just started (the wake byte out, its reply awaited).
+class SessionEndTest : public UpdateWindowTest {
+protected:
+    void StartRun() {
+        ASSERT_TRUE(Engine.SelectKind(0));
+        ASSERT_TRUE(Engine.SelectFile(WriteDat("image.dat")));
+        ASSERT_TRUE(Engine.Start());
+        Port.Written.clear();
+    }
+
+    LRESULT Query() { return SendMessageW(Window.Handle(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF); }
+
+    // Dispatches the close requests posted to the window; how many there were.
+    int DispatchCloses() {
+        const HWND window = Window.Handle();
+        int closes = 0;
+        MSG msg;
+        while (PeekMessageW(&msg, window, WM_CLOSE, WM_CLOSE, PM_REMOVE)) {
+            ++closes;
+            DispatchMessageW(&msg);
+        }
+        return closes;
+    }
+
+    static constexpr const char* Reason = "Идёт обновление устройства. Программа прервёт его и закроется.";
+    const std::vector<uint8_t> SignOff{0x57};
+};
+
+TEST_F(SessionEndTest, AQueryDuringARunIsRefusedWithTheReasonAndClosesOnceAfterTheSignOff) {
+    EXPECT_EQ(Query(), TRUE);
+    EXPECT_EQ(Window.SessionEndReason(), "");
+    StartRun();
+    EXPECT_EQ(Query(), FALSE);
+    EXPECT_EQ(Query(), FALSE);
+    EXPECT_EQ(Window.SessionEndReason(), Reason);
+    // A second close request would close at once, before the device signed off.
+    EXPECT_EQ(DispatchCloses(), 1);
+    EXPECT_EQ(Port.Written, SignOff);
+    EXPECT_FALSE(Window.Closed());
+
+    Pump.RunUntilIdle();  // the sign-off's time-out and the wind-up
+    EXPECT_EQ(Window.SessionEndReason(), "");
+    EXPECT_EQ(DispatchCloses(), 1);
+    EXPECT_TRUE(Window.Closed());
+}
+
+TEST_F(SessionEndTest, AForcedEndLetsTheWindowGoOnlyOnceTheRunHasSignedOffAndWoundUp) {
+    StartRun();
+    std::vector<uint8_t> writtenAtEnd;
+    bool portOpenAtEnd = true;
+    Window.OnSessionEnd = [&] {
+        writtenAtEnd = Port.Written;
+        portOpenAtEnd = Port.IsOpen();
+    };
+    SendMessageW(Window.Handle(), WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+    EXPECT_EQ(writtenAtEnd, SignOff);
+    EXPECT_FALSE(portOpenAtEnd);
+    EXPECT_EQ(Engine.State(), usIdle);
+    EXPECT_TRUE(Window.Closed());
+}
+
+// The simulator's device in virtual time: it takes the write's first block and answers nothing
+// from then on.
+class SilentDeviceTest : public ::testing::Test {
+protected:
+    SilentDeviceTest() {
+        Life = std::make_unique<TFormLife>(Engine, Window, Ini, OnePort());
+        Window.Attach(Engine, Pump, *Life);
+        Port.SetDeviceNumber(5);
+    }
+
+    TTempDir Temp{"kv-window-silent"};
+    TIniFile Ini{Temp.File("kalvera-update.ini")};
+    TVirtualPump Pump;
+    TDeviceModel Device{ParseSimArgs({"--family", "6", "--fault", "silent:3"}).Scenario};
+    TSimPort Port{Pump, &Device};
+    TUpdateWindow Window{nullptr};
+    TUpdateEngine Engine{Pump, Port, Window};
+    std::unique_ptr<TFormLife> Life;
+};
+
+TEST_F(SilentDeviceTest, AForcedEndSendsTheResetToADeviceThatNeverAnswersItsBlock) {
+    ASSERT_TRUE(Engine.SelectKind(0));
+    ASSERT_TRUE(Engine.SelectFile(WriteImage(Temp.File("image.dat"))));
+    ASSERT_TRUE(Engine.Start());
+    ASSERT_TRUE(Pump.RunUntil([&] { return Engine.AwaitsConfirmation(); }, 10000));
+    ASSERT_TRUE(Engine.Confirm());
+    ASSERT_TRUE(Pump.RunUntil([&] { return Engine.State() == usWriteBlock; }, 10000));
+    size_t signOffsAtEnd = 0;
+    Window.OnSessionEnd = [&] { signOffsAtEnd = Device.SignOffs(); };
+    SendMessageW(Window.Handle(), WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+    EXPECT_EQ(signOffsAtEnd, 1u);
+    EXPECT_FALSE(Port.IsOpen());
+    EXPECT_TRUE(Window.Closed());
 }
 
 void CloseBox(const wchar_t* caption) {
