@@ -75,6 +75,7 @@ TKRFormWindow::TKRFormWindow(TFormSetup setup) : FSetup(std::move(setup)) {
 TKRFormWindow::~TKRFormWindow() {
     if (FHandle) {
         SetWindowLongPtrW(FHandle, GWLP_USERDATA, 0);
+        ForgetFormScale(FHandle);
         DestroyWindow(FHandle);
     }
     if (FFont) DeleteObject(FFont);

@@ -71,7 +71,8 @@ public:
     TKRFormWindow& operator=(const TKRFormWindow&) = delete;
 
     // Makes the window, hidden, centred on the work area of the primary monitor, at the scale
-    // of the monitor it lands on. False when the system refused (the class or the window).
+    // of the monitor it lands on (or the largest that fits its work area). False when the system
+    // refused (the class or the window).
     bool Create();
     // Null before Create and after the window is destroyed.
     HWND Handle() const { return FHandle; }
