@@ -249,33 +249,46 @@ LRESULT TKRFormWindow::FormMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return TRUE;
     }
     case WM_DPICHANGED: return DpiChanged(LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+    case WM_DISPLAYCHANGE: WorkAreaChanged(); break;
+    case WM_SETTINGCHANGE:
+        if (wParam == SPI_SETWORKAREA) WorkAreaChanged();
+        break;
     default: break;
     }
     return DefWindowProcW(FHandle, message, wParam, lParam);
 }
 
-// The system's place where the form's size at the new scale is what it suggests; where the
-// form must take a smaller scale to fit the new work area, that size at the suggested corner,
-// kept on the work area.
-LRESULT TKRFormWindow::DpiChanged(int dpi, const RECT& suggested) {
-    const TScale scale = TakeFormScale(FHandle, dpi, {FSetup.Width, FSetup.Height}, suggested);
+// The form at `scale` in `place` where that is its size there, else at the corner of `place`,
+// kept on the work area; laid out anew when the scale is another.
+void TKRFormWindow::TakeScale(TScale scale, const RECT& place) {
     const TScale was = FScale;
     FScale = scale;
     const SIZE size = OuterSize();
-    RECT place = suggested;
-    if (place.right - place.left != size.cx || place.bottom - place.top != size.cy) {
-        const RECT work = WorkAreaOf(suggested);
-        place.left = std::max(work.left, std::min(suggested.left, work.right - size.cx));
-        place.top = std::max(work.top, std::min(suggested.top, work.bottom - size.cy));
-        place.right = place.left + size.cx;
-        place.bottom = place.top + size.cy;
+    RECT r = place;
+    if (r.right - r.left != size.cx || r.bottom - r.top != size.cy) {
+        const RECT work = WorkAreaOf(place);
+        r.left = std::max(work.left, std::min(place.left, work.right - size.cx));
+        r.top = std::max(work.top, std::min(place.top, work.bottom - size.cy));
     }
-    SetWindowPos(FHandle, nullptr, place.left, place.top, size.cx, size.cy,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
-    if (scale == was) return 0;
+    SetWindowPos(FHandle, nullptr, r.left, r.top, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+    if (scale == was) return;
     ApplyScale(scale);
     ScaleChanged();
+}
+
+// The system's suggestion is the form's size at the new scale (it asked), unless the form must
+// take a smaller scale to fit the work area there.
+LRESULT TKRFormWindow::DpiChanged(int dpi, const RECT& suggested) {
+    TakeScale(TakeFormScale(FHandle, dpi, {FSetup.Width, FSetup.Height}, suggested), suggested);
     return 0;
+}
+
+// Another resolution or a moved task bar may leave room for another scale.
+void TKRFormWindow::WorkAreaChanged() {
+    RECT place{};
+    GetWindowRect(FHandle, &place);
+    const TScale scale = TakeFormScale(FHandle, WindowDpi(FHandle), {FSetup.Width, FSetup.Height}, place);
+    if (scale != FScale) TakeScale(scale, place);
 }
 
 }  // namespace kv

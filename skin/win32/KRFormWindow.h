@@ -27,7 +27,8 @@
 // by area (KRScale.h): the kit's pixel look at whole factors. A move to a monitor of another
 // scale (WM_DPICHANGED) takes the rectangle the system suggests (the form tells the system its
 // size at the new scale beforehand, WM_GETDPISCALEDSIZE), or the largest scale that fits the new
-// work area there, and calls ScaleChanged() after the form has taken the new scale.
+// work area there, and calls ScaleChanged() after the form has taken the new scale. So does a
+// change of the screen (WM_DISPLAYCHANGE, a new work area) that leaves room for another scale.
 //
 // Derived windows put their own controls straight on Handle(), at InnerOrigin() plus their
 // layout place at Scale(), and see every message of the window first in HandleMessage.
@@ -133,6 +134,8 @@ private:
 
     void ApplyScale(TScale scale);
     LRESULT DpiChanged(int dpi, const RECT& suggested);
+    void WorkAreaChanged();
+    void TakeScale(TScale scale, const RECT& place);
     void ApplyRegion();
     void LayoutButtons();
     void Paint(HDC target);
