@@ -42,6 +42,9 @@ xvfb-run -a -s "-screen 0 1024x768x24" "$root/tests/support/wine/serial-rig.sh" 
 # Screenshots of the window on the same rig: idle, at the decision, during the write, with the
 # success box (build/windows/screenshots).
 "$root/tests/ui/win32/screenshots.sh" "$root/build/windows" "$root/build/test" >/dev/null
+# The window at 125, 150, 175 and 200 % on a 1920 x 1080 screen: its outer size at each scale
+# (175 % where 200 % does not fit), a screenshot of each.
+"$root/tests/ui/win32/scaled-screenshots.sh" "$root/build/windows" "$root/build/test" >/dev/null
 "$root/scripts/check-package.sh"
 "$root/scripts/check-package-windows.sh"
 "$root/scripts/fuzz.sh" 20

@@ -124,7 +124,7 @@ void TUpdateWindow::ShowCaptionHints() {
 
 void TUpdateWindow::PlaceOnScreen() {
     const RECT area = WorkArea(Handle());
-    const SIZE size{OuterWidth * FForm->Scale(), OuterHeight * FForm->Scale()};
+    const SIZE size = FForm->OuterSize();
     const POINT at = FSecondCopy ? SecondCopyPlace(size, area) : CentredPlace(size, area);
     SetWindowPos(Handle(), nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }

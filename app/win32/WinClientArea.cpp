@@ -17,7 +17,7 @@ namespace {
 
 constexpr int FirstId = 100;
 constexpr int FileButtonId = 99;
-constexpr int ComboItemHeight = 15;  // with the frame, the 21 rows of the layout
+constexpr int ComboItemHeight = 15;  // with the frame, the 21 rows of the layout at 100 %
 constexpr int ComboListRows = 8;
 
 HWND MakeChild(const wchar_t* cls, const std::wstring& text, DWORD style, DWORD exStyle,
@@ -54,9 +54,9 @@ LRESULT TreeCustomDraw(NMTVCUSTOMDRAW& draw) {
 
 }  // namespace
 
-TWinClientArea::TWinClientArea(HWND host, POINT origin, int scale,
+TWinClientArea::TWinClientArea(HWND host, POINT origin, TScale scale,
                                const std::vector<TCatalogueNode>& nodes)
-    : FHost(host), FOrigin(origin), FScale(scale),
+    : FHost(host), FOrigin{scale.Unscaled(origin.x), scale.Unscaled(origin.y)}, FScale(scale),
       FEditBrush(CreateSolidBrush(GetSysColor(COLOR_WINDOW))) {
     const auto controls = TMainLayout::Controls();
     for (size_t i = 0; i < controls.size(); ++i) {
@@ -87,11 +87,19 @@ TWinClientArea::~TWinClientArea() {
 
 TPaintLook TWinClientArea::Look() const { return {WindowFont(FScale), FScale}; }
 
+// Every edge where the scale puts that pixel of the whole host, also for a control on the panel:
+// roundings never add up from the panel to its controls.
 RECT TWinClientArea::Place(const TControlLayout& c) const {
-    const POINT base = c.Parent == lpMainPanel ? POINT{0, 0} : FOrigin;
-    const int left = base.x + c.Place.Left * FScale, top = base.y + c.Place.Top * FScale;
-    return {left, top, left + std::max(c.Place.Width, 0) * FScale,
-            top + std::max(c.Place.Height, 0) * FScale};
+    TPoint base = FOrigin;
+    if (c.Parent == lpMainPanel) {
+        const TLayoutPlace& panel = TMainLayout::Control("MainPanel").Place;
+        base = {base.X + panel.Left, base.Y + panel.Top};
+    }
+    const TRect r = FScale.Px(TRect{base.X + c.Place.Left, base.Y + c.Place.Top,
+                                    base.X + c.Place.Left + std::max(c.Place.Width, 0),
+                                    base.Y + c.Place.Top + std::max(c.Place.Height, 0)});
+    const POINT parent = c.Parent == lpMainPanel ? POINT{FScale.Px(base.X), FScale.Px(base.Y)} : POINT{0, 0};
+    return {r.Left - parent.x, r.Top - parent.y, r.Right - parent.x, r.Bottom - parent.y};
 }
 
 HWND TWinClientArea::MakeControl(HWND parent, const TControlLayout& c, int id) {
@@ -129,13 +137,19 @@ HWND TWinClientArea::MakeControl(HWND parent, const TControlLayout& c, int id) {
 // Owner-drawn, so the text of a port restored from the settings shows while no item is chosen.
 HWND TWinClientArea::MakeCombo(HWND parent, const RECT& place, int id) {
     RECT dropped = place;
-    dropped.bottom += ComboItemHeight * FScale * ComboListRows;
+    dropped.bottom += FScale.Px(ComboItemHeight * ComboListRows);
     HWND combo = MakeChild(WC_COMBOBOXW, L"",
                            CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS | WS_VSCROLL |
                                WS_TABSTOP,
                            0, parent, dropped, id, WindowFont(FScale));
-    SendMessageW(combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), ComboItemHeight * FScale);
-    SendMessageW(combo, CB_SETITEMHEIGHT, 0, ComboItemHeight * FScale);
+    SendMessageW(combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), FScale.Px(ComboItemHeight));
+    SendMessageW(combo, CB_SETITEMHEIGHT, 0, FScale.Px(ComboItemHeight));
+    // The system's frame does not grow with the scale as the item does: the field takes what the
+    // frame leaves of the layout's rows.
+    RECT closed{};
+    GetWindowRect(combo, &closed);
+    const int frame = (closed.bottom - closed.top) - FScale.Px(ComboItemHeight);
+    SendMessageW(combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), (place.bottom - place.top) - frame);
     if (!FCommComboBox) FCommComboBox = combo;
     else FBaudrateComboBox = combo;
     return combo;
@@ -146,7 +160,7 @@ HWND TWinClientArea::MakeTree(HWND parent, const RECT& place, int id, std::strin
                              TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS |
                                  TVS_NOTOOLTIPS | WS_BORDER | WS_TABSTOP,
                              0, parent, place, id, WindowFont(FScale));
-    SendMessageW(FTreeVDevice, TVM_SETINDENT, 35 * FScale, 0);
+    SendMessageW(FTreeVDevice, TVM_SETINDENT, FScale.Px(35), 0);
     SendMessageW(FTreeVDevice, TVM_SETIMAGELIST, TVSIL_NORMAL,
                  reinterpret_cast<LPARAM>(TreeImageList(FScale)));
     FTreeHint = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP,
@@ -168,11 +182,11 @@ HWND TWinClientArea::MakeFileEdit(HWND parent, const RECT& place, int id) {
     FFileNameEdit = MakeChild(L"EDIT", L"", ES_READONLY | ES_AUTOHSCROLL | WS_TABSTOP,
                               WS_EX_CLIENTEDGE, parent, place, id, WindowFont(FScale));
     SendMessageW(FFileNameEdit, EM_SETMARGINS, EC_RIGHTMARGIN,
-                 MAKELPARAM(0, FileEditButtonWidth * FScale));
-    const TRect inside = FileEditButtonPlace((place.right - place.left) / FScale,
-                                             (place.bottom - place.top) / FScale);
-    const RECT button{place.left + inside.Left * FScale, place.top + inside.Top * FScale,
-                      place.left + inside.Right * FScale, place.top + inside.Bottom * FScale};
+                 MAKELPARAM(0, FScale.Px(FileEditButtonWidth)));
+    const TRect inside = FScale.Px(FileEditButtonPlace(FScale.Unscaled(place.right - place.left),
+                                                       FScale.Unscaled(place.bottom - place.top)));
+    const RECT button{place.left + inside.Left, place.top + inside.Top, place.left + inside.Right,
+                      place.top + inside.Bottom};
     FFileButton = MakeChild(L"BUTTON", WideText(FileEditButtonText), BS_PUSHBUTTON, 0, parent,
                             button, FileButtonId, WindowFont(FScale));
     return FFileNameEdit;
@@ -337,7 +351,7 @@ bool TWinClientArea::HandleMessage(UINT message, WPARAM wp, LPARAM lp, LRESULT& 
         case WM_MEASUREITEM: {
             auto& item = *reinterpret_cast<MEASUREITEMSTRUCT*>(lp);
             if (item.CtlType != ODT_COMBOBOX) return false;
-            item.itemHeight = ComboItemHeight * FScale;
+            item.itemHeight = static_cast<UINT>(FScale.Px(ComboItemHeight));
             result = TRUE;
             return true;
         }
@@ -418,7 +432,7 @@ bool TWinClientArea::DrawComboItem(const DRAWITEMSTRUCT& item) {
     FillRect(item.hDC, &item.rcItem, brush);
     DeleteObject(brush);
     RECT r = item.rcItem;
-    r.left += 2 * FScale;
+    r.left += FScale.Px(2);
     const std::wstring wide = WideText(text);
     SetBkMode(item.hDC, TRANSPARENT);
     SetTextColor(item.hDC, fore);

@@ -18,6 +18,7 @@
 #include "app/engine/MainControls.h"
 #include "app/engine/MainLayout.h"
 #include "app/engine/OperatorEvents.h"
+#include "skin/draw/KRScale.h"
 
 #include <windows.h>
 
@@ -40,9 +41,10 @@ class TRaisedLabel;
 
 class TWinClientArea : public TOperatorEvents {
 public:
-    // origin: the host's client pixels of the layout's (0, 0); scale: whole pixels per layout
-    // pixel.
-    TWinClientArea(HWND host, POINT origin, int scale, const std::vector<TCatalogueNode>& nodes);
+    // origin: the host's client pixels of the layout's (0, 0), where the scale puts a 100 %
+    // pixel of the host; scale: the host's, at which every place, font and picture of the layout
+    // is shown.
+    TWinClientArea(HWND host, POINT origin, TScale scale, const std::vector<TCatalogueNode>& nodes);
     ~TWinClientArea();
 
     void ShowControls(const TMainControls& controls);
@@ -80,8 +82,8 @@ private:
     bool DrawComboItem(const DRAWITEMSTRUCT& item);
 
     HWND FHost;
-    POINT FOrigin;
-    int FScale;
+    TPoint FOrigin;  // at 100 %
+    TScale FScale;
     std::map<std::string_view, HWND, std::less<>> FByName;
     std::vector<HWND> FCreated;  // in the table's order
     std::unique_ptr<TBevelPanel> FMainPanel;

@@ -3,8 +3,11 @@
 // WinPictures.h: the bevelled panel, the raised label, the port notice, the percent bar and
 // the blinking decision line. Each object owns its window (destroyed with it or by its parent,
 // whichever comes first). A label's text is also its window's text, for tests and screen
-// readers. Places are device pixels; the look's pixels are Scale() device pixels each.
+// readers. Places are device pixels; the look's pictures are made at 100 % and enlarged to
+// the look's Scale, their texts drawn at it.
 // Texts are UTF-8. Threading: UI thread only.
+
+#include "skin/draw/KRScale.h"
 
 #include <windows.h>
 
@@ -16,7 +19,7 @@ namespace kv {
 
 struct TPaintLook {
     HFONT Font;
-    int Scale = 1;
+    TScale Scale;
 };
 
 class TPaintedWindow {

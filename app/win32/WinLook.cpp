@@ -32,11 +32,11 @@ const wchar_t* WindowFace() {
     return face;
 }
 
-HFONT WindowFont(int scale) {
+HFONT WindowFont(TScale scale) {
     static std::map<int, HFONT> fonts;
-    HFONT& font = fonts[scale];
+    HFONT& font = fonts[scale.Dpi()];
     if (!font)
-        font = CreateFontW(-11 * scale, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, RUSSIAN_CHARSET,
+        font = CreateFontW(-scale.Px(11), 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, RUSSIAN_CHARSET,
                            OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                            DEFAULT_PITCH | FF_SWISS, WindowFace());
     return font;

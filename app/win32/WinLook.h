@@ -10,12 +10,14 @@
 // window uses).
 // Threading: UI thread only.
 
+#include "skin/draw/KRScale.h"
+
 #include <windows.h>
 
 namespace kv {
 
-// The window's font at the given pixel scale (1 at 96 dpi); made once per scale, never freed.
-HFONT WindowFont(int scale = 1);
+// The window's font at the given scale; made once per scale, never freed.
+HFONT WindowFont(TScale scale = {});
 // The face of that font.
 const wchar_t* WindowFace();
 

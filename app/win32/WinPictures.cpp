@@ -14,13 +14,20 @@ namespace {
 
 TBevelColors BevelColors() { return {ColorToRGB(clBtnHighlight), ColorToRGB(clBtnShadow)}; }
 
-RECT Scaled(const TRect& r, int scale) {
-    return {r.Left * scale, r.Top * scale, r.Right * scale, r.Bottom * scale};
+RECT Scaled(const TRect& r, TScale scale) {
+    const TRect s = scale.Px(r);
+    return {s.Left, s.Top, s.Right, s.Bottom};
+}
+
+// 100 % pixels that cover a text of `devicePixels`: whole ones, so the text never loses a
+// column.
+int CoveringPixels(int devicePixels, TScale scale) {
+    return (devicePixels * TScale::BaseDpi + scale.Dpi() - 1) / scale.Dpi();
 }
 
 }  // namespace
 
-void DrawUiText(HDC dc, const TTextDraw& text, int scale) {
+void DrawUiText(HDC dc, const TTextDraw& text, TScale scale) {
     if (text.Text.empty()) return;
     const std::wstring wide = WideText(text.Text);
     const int length = static_cast<int>(wide.size());
@@ -40,64 +47,67 @@ void DrawUiText(HDC dc, const TTextDraw& text, int scale) {
     RestoreDC(dc, saved);
 }
 
-void DrawPanel(HDC dc, SIZE size, int scale) {
-    DrawPicture(dc, 0, 0,
-                PaintBevelPanel(size.cx / scale, size.cy / scale, BevelColors(), ColorToRGB(clBtnFace)),
-                scale);
+void DrawPanel(HDC dc, SIZE size, TScale scale) {
+    DrawPicture(dc, {0, 0, size.cx, size.cy},
+                PaintBevelPanel(scale.Unscaled(size.cx), scale.Unscaled(size.cy), BevelColors(),
+                                ColorToRGB(clBtnFace)));
 }
 
-void DrawPercentBar(HDC dc, SIZE size, int percent, int scale) {
+void DrawPercentBar(HDC dc, SIZE size, int percent, TScale scale) {
     TPercentBarLook look;
-    look.Width = size.cx / scale;
-    look.Height = size.cy / scale;
+    look.Width = scale.Unscaled(size.cx);
+    look.Height = scale.Unscaled(size.cy);
     look.Percent = percent;
     look.Bevel = BevelColors();
     look.Face = ColorToRGB(clBtnFace);
     look.Text = ColorToRGB(clBtnText);
-    DrawPicture(dc, 0, 0, PaintPercentBar(look), scale);
+    DrawPicture(dc, {0, 0, size.cx, size.cy}, PaintPercentBar(look));
     DrawUiText(dc, PercentBarText(look), scale);
 }
 
-void DrawRaisedLabel(HDC dc, SIZE size, const std::string& text, int scale) {
-    for (const TTextDraw& t : RaisedLabelTexts(size.cx / scale, size.cy / scale, text,
+void DrawRaisedLabel(HDC dc, SIZE size, const std::string& text, TScale scale) {
+    for (const TTextDraw& t : RaisedLabelTexts(scale.Unscaled(size.cx), scale.Unscaled(size.cy), text,
                                                ColorToRGB(clBtnHighlight), ColorToRGB(clBtnText)))
         DrawUiText(dc, t, scale);
 }
 
 RECT LabelPlaceForText(HDC dc, int anchorX, int top, const std::string& text, bool rightAligned,
-                      int scale) {
+                      TScale scale) {
     const std::wstring wide = WideText(text);
     SIZE measured{};
     GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &measured);
-    // In the look's pixels, whole ones: the text never loses a column.
-    const TRect place = RaisedLabelPlace(anchorX / scale, top / scale,
-                                         (measured.cx + scale - 1) / scale,
-                                         (measured.cy + scale - 1) / scale, rightAligned);
+    const TRect place = RaisedLabelPlace(scale.Unscaled(anchorX), scale.Unscaled(top),
+                                         CoveringPixels(measured.cx, scale),
+                                         CoveringPixels(measured.cy, scale), rightAligned);
     return Scaled(place, scale);
 }
 
 void DrawBlinkLabel(HDC dc, SIZE size, const std::string& text, COLORREF color, bool shown,
-                    int scale) {
-    DrawUiText(dc, BlinkLabelText(size.cx / scale, size.cy / scale, text, color, shown), scale);
+                    TScale scale) {
+    DrawUiText(dc, BlinkLabelText(scale.Unscaled(size.cx), scale.Unscaled(size.cy), text, color, shown),
+               scale);
 }
 
-void DrawNotice(HDC dc, SIZE size, const std::string& text, int scale) {
-    DrawUiText(dc, NoticeText(size.cx / scale, size.cy / scale, text, ColorToRGB(clBtnText)), scale);
+void DrawNotice(HDC dc, SIZE size, const std::string& text, TScale scale) {
+    DrawUiText(dc, NoticeText(scale.Unscaled(size.cx), scale.Unscaled(size.cy), text, ColorToRGB(clBtnText)),
+               scale);
 }
 
-HIMAGELIST TreeImageList(int scale) {
+HIMAGELIST TreeImageList(TScale scale) {
     static std::map<int, HIMAGELIST> lists;
-    HIMAGELIST& list = lists[scale];
+    HIMAGELIST& list = lists[scale.Dpi()];
     if (list) return list;
     constexpr int Count = 23;
-    const int side = TreeImageSide * scale;
+    const int side = scale.Px(TreeImageSide);
     list = ImageList_Create(side, side, ILC_COLOR24 | ILC_MASK, Count, 0);
     HDC screen = GetDC(nullptr);
     HDC dc = CreateCompatibleDC(screen);
     for (int image = 0; image < Count; ++image) {
         HBITMAP bitmap = CreateCompatibleBitmap(screen, side, side);
         HGDIOBJ was = SelectObject(dc, bitmap);
-        DrawPicture(dc, 0, 0, PaintTreeImage(image), scale);
+        DrawPicture(dc, {0, 0, side, side},
+                    ScaledPicture(PaintTreeImage(image), side, side, TreeImageTransparent,
+                                  ColorToRGB(clWindow)));
         SelectObject(dc, was);
         ImageList_AddMasked(list, bitmap, ToColorRef(TreeImageTransparent));
         DeleteObject(bitmap);

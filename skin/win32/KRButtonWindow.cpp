@@ -86,7 +86,7 @@ void TKRButtonWindow::SetVisible(bool value) {
     if (FHandle) ShowWindow(FHandle, value ? SW_SHOWNA : SW_HIDE);
 }
 
-int TKRButtonWindow::Scale() const { return WindowScale(FHandle); }
+TScale TKRButtonWindow::Scale() const { return WindowScale(FHandle); }
 
 void TKRButtonWindow::Redraw() {
     if (FHandle) InvalidateRect(FHandle, nullptr, FALSE);
@@ -192,15 +192,15 @@ LRESULT TKRButtonWindow::Message(UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcW(FHandle, message, wParam, lParam);
 }
 
-// The face at 100 %, enlarged by the scale; the caption over it in the window's font; then the
+// The face at 100 %, enlarged to the scale; the caption over it in the window's font; then the
 // rim of an enabled button, laid over the caption as the kit orders it.
 void TKRButtonWindow::Paint(HDC target) {
     RECT client{};
     GetClientRect(FHandle, &client);
-    const int scale = Scale();
-    const int w = client.right / scale, h = client.bottom / scale;
+    const TScale scale = Scale();
     const bool rich = IsHighColor(ScreenColorDepth());
-    TButtonFace face = FaceOf(IsWindowEnabled(FHandle) != FALSE, FDown, FFocused, w, h);
+    TButtonFace face = FaceOf(IsWindowEnabled(FHandle) != FALSE, FDown, FFocused,
+                              scale.Unscaled(client.right), scale.Unscaled(client.bottom));
 
     TDibCanvas canvas(target, client.right, client.bottom);
     if (!canvas.Valid()) return;
@@ -212,13 +212,13 @@ void TKRButtonWindow::Paint(HDC target) {
     GetTextExtentPoint32W(canvas.DC(), caption.c_str(), static_cast<int>(caption.size()), &text);
     GetTextExtentPoint32W(canvas.DC(), L"W", 1, &cell);
     face.HasCaption = !caption.empty();
-    face.CaptionWidth = text.cx / scale;
-    face.CaptionHeight = cell.cy / scale;
+    face.CaptionWidth = scale.Unscaled(text.cx);
+    face.CaptionHeight = scale.Unscaled(cell.cy);
 
     const TKRBitmap under = PaintButtonUnderCaption(face, rich);
     TKRBitmap over = under;
     PaintButtonOverCaption(over, face, rich);
-    DrawPicture(canvas.DC(), 0, 0, under, scale);
+    DrawPicture(canvas.DC(), client, under);
 
     const TPoint at = CaptionOrigin(face);
     const TCaptionStrokes strokes = CaptionEffect(face, rich);
@@ -226,22 +226,20 @@ void TKRButtonWindow::Paint(HDC target) {
     for (int i = 0; i < strokes.Count; ++i) {
         const TCaptionCopy& copy = strokes.Copies[i];
         SetTextColor(canvas.DC(), ToColorRef(copy.Color));
-        TextOutW(canvas.DC(), (at.X + copy.Dx) * scale, (at.Y + copy.Dy) * scale, caption.c_str(),
+        TextOutW(canvas.DC(), scale.Px(at.X + copy.Dx), scale.Px(at.Y + copy.Dy), caption.c_str(),
                  static_cast<int>(caption.size()));
     }
     SelectObject(canvas.DC(), oldFont);
 
-    // The rim: the pixels the over-caption step changed, each a scale x scale block.
+    // The rim: the device pixels where the over-caption step changed the picture at the scale.
+    const TKRBitmap underShown = ScaledPicture(under, client.right, client.bottom);
+    const TKRBitmap overShown = ScaledPicture(over, client.right, client.bottom);
     TKRBitmap shown = canvas.Read();
-    for (int y = 0; y < over.Height(); ++y)
-        for (int x = 0; x < over.Width(); ++x) {
-            if (over.At(x, y) == under.At(x, y)) continue;
-            for (int dy = 0; dy < scale; ++dy)
-                for (int dx = 0; dx < scale; ++dx)
-                    SetPixel(shown, x * scale + dx, y * scale + dy, over.At(x, y));
-        }
+    for (int y = 0; y < overShown.Height(); ++y)
+        for (int x = 0; x < overShown.Width(); ++x)
+            if (overShown.At(x, y) != underShown.At(x, y)) shown.Put(x, y, overShown.At(x, y));
     canvas.Load(shown);
-    canvas.Draw(target, 0, 0, 1);
+    canvas.Draw(target, 0, 0);
 }
 
 }  // namespace kv

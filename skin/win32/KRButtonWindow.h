@@ -3,9 +3,9 @@
 // TKRButton as the main window sets it up: scheme ctDefault on the button-face colour, caption
 // centred, no text effect, a normal (not toggle) button.
 //
-// The face is the kit's picture at 100 %, shown Scale() times bigger (the scale of the parent's
-// monitor); the caption is drawn over it with GDI in the window's font (WM_SETFONT; until one is
-// set, the font the parent answers WM_GETFONT with at each paint), the font's own size.
+// The face is the kit's picture at 100 %, enlarged to Scale() (the scale its form took,
+// KRSystem.h); the caption is drawn over it with GDI in the window's font (WM_SETFONT; until one
+// is set, the font the parent answers WM_GETFONT with at each paint), the font's own size.
 //
 // Behaviour:
 // - Any mouse button going down on it presses it (and captures the mouse); it is down until the
@@ -20,6 +20,8 @@
 // - OnClick may destroy the button or its parent; nothing of the button is used afterwards.
 //
 // Threading: GUI thread only.
+
+#include "skin/draw/KRScale.h"
 
 #include <windows.h>
 
@@ -49,7 +51,7 @@ public:
 
     bool Down() const { return FDown; }
     bool Focused() const { return FFocused; }
-    int Scale() const;
+    TScale Scale() const;
 
     std::function<void()> OnClick;
 

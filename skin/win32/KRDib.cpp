@@ -57,22 +57,30 @@ TKRBitmap TDibCanvas::Read() const {
     return picture;
 }
 
-void TDibCanvas::Draw(HDC target, int x, int y, int scale) const {
+void TDibCanvas::Draw(HDC target, int x, int y) const {
     if (!Valid()) return;
     GdiFlush();
-    if (scale == 1) {
-        BitBlt(target, x, y, FWidth, FHeight, FDC, 0, 0, SRCCOPY);
-        return;
-    }
-    const int oldMode = SetStretchBltMode(target, COLORONCOLOR);
-    StretchBlt(target, x, y, FWidth * scale, FHeight * scale, FDC, 0, 0, FWidth, FHeight, SRCCOPY);
-    SetStretchBltMode(target, oldMode);
+    BitBlt(target, x, y, FWidth, FHeight, FDC, 0, 0, SRCCOPY);
 }
 
-void DrawPicture(HDC target, int x, int y, const TKRBitmap& picture, int scale) {
-    TDibCanvas canvas(target, picture.Width(), picture.Height());
+void DrawPicture(HDC target, const RECT& place, const TKRBitmap& picture) {
+    const int w = place.right - place.left, h = place.bottom - place.top;
+    if (picture.IsNull() || w <= 0 || h <= 0) return;
+    const bool blocks = w % picture.Width() == 0 && h % picture.Height() == 0 &&
+                        w / picture.Width() == h / picture.Height();
+    TDibCanvas canvas(target, blocks ? picture.Width() : w, blocks ? picture.Height() : h);
+    if (!canvas.Valid()) return;
+    if (!blocks) {
+        canvas.Load(ScaledPicture(picture, w, h));
+        canvas.Draw(target, place.left, place.top);
+        return;
+    }
     canvas.Load(picture);
-    canvas.Draw(target, x, y, scale);
+    GdiFlush();
+    const int oldMode = SetStretchBltMode(target, COLORONCOLOR);
+    StretchBlt(target, place.left, place.top, w, h, canvas.DC(), 0, 0, picture.Width(),
+               picture.Height(), SRCCOPY);
+    SetStretchBltMode(target, oldMode);
 }
 
 }  // namespace kv

@@ -1,12 +1,14 @@
 #pragma once
 // The kit's pictures on a Win32 device context: a TKRBitmap becomes a 32-bit DIB section and is
-// copied with BitBlt, or with StretchBlt by a whole-number factor (each pixel a square block,
-// no smoothing). TDibCanvas is an off-screen device context over such a section, for composing
+// copied with BitBlt, or enlarged to the device pixels it is to fill: by a whole-number factor
+// with StretchBlt (each pixel a square block, no smoothing), by any other factor by area
+// (ScaledPicture, skin/draw/KRScale.h). TDibCanvas is an off-screen device context over such a section, for composing
 // a window's picture and its texts before one copy to the screen.
 //
 // Threading: GUI thread only.
 
 #include "skin/draw/KR_GDI.h"
+#include "skin/draw/KRScale.h"
 
 #include <windows.h>
 
@@ -33,8 +35,8 @@ public:
     void Load(const TKRBitmap& picture);
     TKRBitmap Read() const;
 
-    // Copies the whole canvas to `target` at (x, y), `scale` times as big.
-    void Draw(HDC target, int x, int y, int scale) const;
+    // Copies the whole canvas to `target` at (x, y).
+    void Draw(HDC target, int x, int y) const;
 
 private:
     HDC FDC = nullptr;
@@ -45,8 +47,8 @@ private:
     int FHeight = 0;
 };
 
-// The picture copied to `target` at (x, y), `scale` times as big.
-void DrawPicture(HDC target, int x, int y, const TKRBitmap& picture, int scale);
+// The picture enlarged to fill `place` of `target`.
+void DrawPicture(HDC target, const RECT& place, const TKRBitmap& picture);
 
 // A colour of the kit as GDI takes it (system colours resolved).
 inline COLORREF ToColorRef(TColor color) { return static_cast<COLORREF>(ColorToRGB(color)); }

@@ -10,6 +10,7 @@
 
 #include <windowsx.h>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -18,6 +19,9 @@ namespace kv {
 namespace {
 
 constexpr int kFrameWidth = 5;
+// WM_GETDPISCALEDSIZE: Windows 10 sends it from version 1703 on; the Windows 7 headers the
+// build targets do not name it.
+constexpr UINT kGetDpiScaledSize = 0x02E4;
 
 bool RegisterFormClass(const std::wstring& name, WNDPROC procedure, HICON icon) {
     WNDCLASSEXW existing{};
@@ -34,23 +38,29 @@ bool RegisterFormClass(const std::wstring& name, WNDPROC procedure, HICON icon) 
     return RegisterClassExW(&type) != 0;
 }
 
-// The rounded shape at 100 %, every pixel a scale x scale block: one band per cut row, then
-// the rest in one piece.
-HRGN RoundedRegion(int w, int h, int scale) {
+// The rounded shape at 100 % at the scale: one band per cut row, each edge where the scale puts
+// it, then the rest in one piece.
+HRGN RoundedRegion(int w, int h, TScale scale) {
     std::vector<RECT> bands;
     int y = 0;
     for (; y < h && (RoundedRowLeftCut(y) || RoundedRowRightCut(y)); ++y)
-        bands.push_back({RoundedRowLeftCut(y) * scale, y * scale,
-                         (w - RoundedRowRightCut(y)) * scale, (y + 1) * scale});
-    if (y < h) bands.push_back({0, y * scale, w * scale, h * scale});
+        bands.push_back({scale.Px(RoundedRowLeftCut(y)), scale.Px(y),
+                         scale.Px(w - RoundedRowRightCut(y)), scale.Px(y + 1)});
+    if (y < h) bands.push_back({0, scale.Px(y), scale.Px(w), scale.Px(h)});
     std::vector<char> data(sizeof(RGNDATAHEADER) + bands.size() * sizeof(RECT));
     auto* region = reinterpret_cast<RGNDATA*>(data.data());
     region->rdh.dwSize = sizeof(RGNDATAHEADER);
     region->rdh.iType = RDH_RECTANGLES;
     region->rdh.nCount = static_cast<DWORD>(bands.size());
-    region->rdh.rcBound = {0, 0, w * scale, h * scale};
+    region->rdh.rcBound = {0, 0, scale.Px(w), scale.Px(h)};
     std::copy(bands.begin(), bands.end(), reinterpret_cast<RECT*>(region->Buffer));
     return ExtCreateRegion(nullptr, static_cast<DWORD>(data.size()), region);
+}
+
+RECT Centred(SIZE size, const RECT& work) {
+    const int x = work.left + (work.right - work.left - size.cx) / 2;
+    const int y = work.top + (work.bottom - work.top - size.cy) / 2;
+    return {x, y, x + size.cx, y + size.cy};
 }
 
 }  // namespace
@@ -65,6 +75,7 @@ TKRFormWindow::TKRFormWindow(TFormSetup setup) : FSetup(std::move(setup)) {
 TKRFormWindow::~TKRFormWindow() {
     if (FHandle) {
         SetWindowLongPtrW(FHandle, GWLP_USERDATA, 0);
+        ForgetFormScale(FHandle);
         DestroyWindow(FHandle);
     }
     if (FFont) DeleteObject(FFont);
@@ -75,33 +86,33 @@ bool TKRFormWindow::Create() {
     if (!RegisterFormClass(FSetup.ClassName, &WindowProc, FSetup.Icon)) return false;
     RECT work{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-    const int x = work.left + (work.right - work.left - FSetup.Width) / 2;
-    const int y = work.top + (work.bottom - work.top - FSetup.Height) / 2;
+    const RECT first = Centred({FSetup.Width, FSetup.Height}, work);
     const HWND window = CreateWindowExW(
         WS_EX_APPWINDOW, FSetup.ClassName.c_str(), WideText(FSetup.Caption).c_str(),
-        WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN, x, y, FSetup.Width,
-        FSetup.Height, nullptr, nullptr, GetModuleHandleW(nullptr), this);
+        WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN, first.left, first.top,
+        FSetup.Width, FSetup.Height, nullptr, nullptr, GetModuleHandleW(nullptr), this);
     if (!window) return false;
     if (FSetup.Icon) {
         SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(FSetup.Icon));
         SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(FSetup.Icon));
     }
-    const int scale = WindowScale(window);
-    if (scale != 1) {
-        const int w = FSetup.Width * scale, h = FSetup.Height * scale;
-        SetWindowPos(window, nullptr, work.left + (work.right - work.left - w) / 2,
-                     work.top + (work.bottom - work.top - h) / 2, w, h,
-                     SWP_NOZORDER | SWP_NOACTIVATE);
-    }
-    ApplyScale(scale);
+    // The scale of the monitor the window landed on, and the middle of that monitor.
+    FScale = TakeFormScale(window, WindowDpi(window), {FSetup.Width, FSetup.Height}, first);
+    const RECT place = Centred(OuterSize(), WorkAreaOf(first));
+    if (FScale != TScale())
+        SetWindowPos(window, nullptr, place.left, place.top, place.right - place.left,
+                     place.bottom - place.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    ApplyScale(FScale);
     return true;
 }
 
-POINT TKRFormWindow::InnerOrigin() const { return {kFrameWidth * FScale, kCaptionHeight * FScale}; }
+SIZE TKRFormWindow::OuterSize() const { return {FScale.Px(FSetup.Width), FScale.Px(FSetup.Height)}; }
+
+POINT TKRFormWindow::InnerOrigin() const { return {FScale.Px(kFrameWidth), FScale.Px(kCaptionHeight)}; }
 
 SIZE TKRFormWindow::InnerSize() const {
-    return {(FSetup.Width - 2 * kFrameWidth) * FScale,
-            (FSetup.Height - kCaptionHeight - kFrameWidth) * FScale};
+    return {FScale.Px(FSetup.Width - kFrameWidth) - FScale.Px(kFrameWidth),
+            FScale.Px(FSetup.Height - kFrameWidth) - FScale.Px(kCaptionHeight)};
 }
 
 void TKRFormWindow::SetCaption(const std::string& utf8) {
@@ -118,25 +129,25 @@ bool TKRFormWindow::RichLook() const {
 RECT TKRFormWindow::ButtonRect(TDesignation role) const {
     for (const TCaptionButton& button : FButtons)
         if (button.Role == role && !IsRectEmpty(&button.Place))
-            return {button.Place.left * FScale, button.Place.top * FScale,
-                    button.Place.right * FScale, button.Place.bottom * FScale};
+            return {FScale.Px(button.Place.left), FScale.Px(button.Place.top),
+                    FScale.Px(button.Place.right), FScale.Px(button.Place.bottom)};
     return {};
 }
 
 RECT TKRFormWindow::CaptionRect() const {
-    return {0, 0, FSetup.Width * FScale, kCaptionHeight * FScale};
+    return {0, 0, FScale.Px(FSetup.Width), FScale.Px(kCaptionHeight)};
 }
 
 RECT TKRFormWindow::IconRect() const {
     if (!FSetup.Icon) return {};
-    return {6 * FScale, 7 * FScale, 22 * FScale, 23 * FScale};
+    return {FScale.Px(6), FScale.Px(7), FScale.Px(22), FScale.Px(23)};
 }
 
 // The region, the buttons' places and the font all follow the scale.
-void TKRFormWindow::ApplyScale(int scale) {
+void TKRFormWindow::ApplyScale(TScale scale) {
     FScale = scale;
     LOGFONTW font{};
-    font.lfHeight = FSetup.FontHeight * scale;
+    font.lfHeight = scale.Px(FSetup.FontHeight);
     font.lfWeight = FSetup.FontBold ? FW_BOLD : FW_NORMAL;
     font.lfCharSet = DEFAULT_CHARSET;
     lstrcpynW(font.lfFaceName, FSetup.FontName.c_str(), LF_FACESIZE);
@@ -152,7 +163,7 @@ void TKRFormWindow::ApplyScale(int scale) {
 void TKRFormWindow::ApplyRegion() {
     if (!FHandle || FSetup.Width == 0 || FSetup.Height == 0) return;
     HRGN region = RichLook() ? RoundedRegion(FSetup.Width, FSetup.Height, FScale)
-                             : CreateRectRgn(0, 0, FSetup.Width * FScale, FSetup.Height * FScale);
+                             : CreateRectRgn(0, 0, FScale.Px(FSetup.Width), FScale.Px(FSetup.Height));
     // The window owns a region it accepted; one it refused is still ours.
     if (region && !SetWindowRgn(FHandle, region, TRUE)) DeleteObject(region);
 }
@@ -180,7 +191,10 @@ LRESULT CALLBACK TKRFormWindow::WindowProc(HWND window, UINT message, WPARAM wPa
     auto* form = WindowObject(window, message, lParam, &TKRFormWindow::FHandle);
     if (!form) return DefWindowProcW(window, message, wParam, lParam);
     const LRESULT result = form->Dispatch(message, wParam, lParam);
-    if (message == WM_NCDESTROY) ForgetWindowObject(window, form, &TKRFormWindow::FHandle);
+    if (message == WM_NCDESTROY) {
+        ForgetFormScale(window);
+        ForgetWindowObject(window, form, &TKRFormWindow::FHandle);
+    }
     return result;
 }
 
@@ -228,19 +242,53 @@ LRESULT TKRFormWindow::FormMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE:
         if (!OnCloseQuery || OnCloseQuery()) DestroyWindow(FHandle);
         return 0;
-    case WM_DPICHANGED: {
-        const int scale = ScaleOfDpi(LOWORD(wParam));
-        if (scale == FScale) return 0;
-        const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
-        SetWindowPos(FHandle, nullptr, suggested->left, suggested->top, FSetup.Width * scale,
-                     FSetup.Height * scale, SWP_NOZORDER | SWP_NOACTIVATE);
-        ApplyScale(scale);
-        ScaleChanged();
-        return 0;
+    // The size the window is to have at another scale, before the system suggests a place.
+    case kGetDpiScaledSize: {
+        const TScale next(static_cast<int>(wParam));
+        *reinterpret_cast<SIZE*>(lParam) = {next.Px(FSetup.Width), next.Px(FSetup.Height)};
+        return TRUE;
     }
+    case WM_DPICHANGED: return DpiChanged(LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+    case WM_DISPLAYCHANGE: WorkAreaChanged(); break;
+    case WM_SETTINGCHANGE:
+        if (wParam == SPI_SETWORKAREA) WorkAreaChanged();
+        break;
     default: break;
     }
     return DefWindowProcW(FHandle, message, wParam, lParam);
+}
+
+// The form at `scale` in `place` where that is its size there, else at the corner of `place`,
+// kept on the work area; laid out anew when the scale is another.
+void TKRFormWindow::TakeScale(TScale scale, const RECT& place) {
+    const TScale was = FScale;
+    FScale = scale;
+    const SIZE size = OuterSize();
+    RECT r = place;
+    if (r.right - r.left != size.cx || r.bottom - r.top != size.cy) {
+        const RECT work = WorkAreaOf(place);
+        r.left = std::max(work.left, std::min(place.left, work.right - size.cx));
+        r.top = std::max(work.top, std::min(place.top, work.bottom - size.cy));
+    }
+    SetWindowPos(FHandle, nullptr, r.left, r.top, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+    if (scale == was) return;
+    ApplyScale(scale);
+    ScaleChanged();
+}
+
+// The system's suggestion is the form's size at the new scale (it asked), unless the form must
+// take a smaller scale to fit the work area there.
+LRESULT TKRFormWindow::DpiChanged(int dpi, const RECT& suggested) {
+    TakeScale(TakeFormScale(FHandle, dpi, {FSetup.Width, FSetup.Height}, suggested), suggested);
+    return 0;
+}
+
+// Another resolution or a moved task bar may leave room for another scale.
+void TKRFormWindow::WorkAreaChanged() {
+    RECT place{};
+    GetWindowRect(FHandle, &place);
+    const TScale scale = TakeFormScale(FHandle, WindowDpi(FHandle), {FSetup.Width, FSetup.Height}, place);
+    if (scale != FScale) TakeScale(scale, place);
 }
 
 }  // namespace kv

@@ -21,17 +21,21 @@
 // Closing (the close button, the menu, Alt+F4, WM_CLOSE from anywhere) asks OnCloseQuery, and
 // destroys the window only when it returns true (or is empty).
 //
-// Scale: the kit's pixel look is kept at 100 % and shown whole-number times bigger on a screen
-// of more dots per inch: Scale() = max(1, dpi / 96) of the window's monitor. Every size and
-// place is then `Scale()` times the 100 % figure: the outer size, the region, the inner origin
-// (5, 29), the caption text's font. A move to a monitor of another scale (WM_DPICHANGED)
-// re-sizes the window and calls ScaleChanged() after the form has taken the new scale.
+// Scale: the form takes its monitor's scale, whole or not, fitted to the monitor's work area
+// (KRSystem.h), and Scale() of every size and place at 100 %: the outer size, the region, the
+// inner origin (5, 29), the caption text's font. Its picture is composed at 100 % and enlarged
+// by area (KRScale.h): the kit's pixel look at whole factors. A move to a monitor of another
+// scale (WM_DPICHANGED) takes the rectangle the system suggests (the form tells the system its
+// size at the new scale beforehand, WM_GETDPISCALEDSIZE), or the largest scale that fits the new
+// work area there, and calls ScaleChanged() after the form has taken the new scale. So does a
+// change of the screen (WM_DISPLAYCHANGE, a new work area) that leaves room for another scale.
 //
 // Derived windows put their own controls straight on Handle(), at InnerOrigin() plus their
-// layout place times Scale(), and see every message of the window first in HandleMessage.
+// layout place at Scale(), and see every message of the window first in HandleMessage.
 //
 // Threading: GUI thread only; one thread per window, as Win32 wants.
 
+#include "skin/draw/KRScale.h"
 #include "skin/draw/KR_TYPE.h"
 
 #include <windows.h>
@@ -68,12 +72,15 @@ public:
     TKRFormWindow& operator=(const TKRFormWindow&) = delete;
 
     // Makes the window, hidden, centred on the work area of the primary monitor, at the scale
-    // of the monitor it lands on. False when the system refused (the class or the window).
+    // of the monitor it lands on (or the largest that fits its work area). False when the system
+    // refused (the class or the window).
     bool Create();
     // Null before Create and after the window is destroyed.
     HWND Handle() const { return FHandle; }
 
-    int Scale() const { return FScale; }
+    TScale Scale() const { return FScale; }
+    // The window's size at that scale.
+    SIZE OuterSize() const;
     // The inner area's top-left corner (5, 29) and size, in device pixels.
     POINT InnerOrigin() const;
     SIZE InnerSize() const;
@@ -125,7 +132,10 @@ private:
     LRESULT Dispatch(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT FormMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
-    void ApplyScale(int scale);
+    void ApplyScale(TScale scale);
+    LRESULT DpiChanged(int dpi, const RECT& suggested);
+    void WorkAreaChanged();
+    void TakeScale(TScale scale, const RECT& place);
     void ApplyRegion();
     void LayoutButtons();
     void Paint(HDC target);
@@ -143,7 +153,7 @@ private:
     TFormSetup FSetup;
     HWND FHandle = nullptr;
     HFONT FFont = nullptr;
-    int FScale = 1;
+    TScale FScale;
     bool FActiveLook = false;
     bool FTracking = false;    // a WM_MOUSELEAVE is asked for
     bool FIconPress = false;   // a left press on the icon that a drag turns into a move

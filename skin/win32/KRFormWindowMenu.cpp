@@ -14,15 +14,17 @@ namespace {
 
 enum TMenuItem : UINT { miRestore = 1, miHelp, miMaximize, miMinimize, miClose };
 
-// The glyph as a bitmap the menu shows; the caller deletes it after the menu.
-HBITMAP GlyphBitmap(bool enabled, TMenuGlyph glyph) {
+// The glyph as a bitmap the menu shows, at the form's scale; the caller deletes it after the
+// menu.
+HBITMAP GlyphBitmap(bool enabled, TMenuGlyph glyph, TScale scale) {
     const TKRBitmap picture = MenuGlyphPicture(enabled, glyph);
+    const int w = scale.Px(picture.Width()), h = scale.Px(picture.Height());
     HDC screen = GetDC(nullptr);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, picture.Width(), picture.Height());
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, w, h);
     if (bitmap) {
         HDC dc = CreateCompatibleDC(screen);
         const HGDIOBJ old = SelectObject(dc, bitmap);
-        DrawPicture(dc, 0, 0, picture, 1);
+        DrawPicture(dc, {0, 0, w, h}, picture);
         SelectObject(dc, old);
         DeleteDC(dc);
     }
@@ -32,7 +34,7 @@ HBITMAP GlyphBitmap(bool enabled, TMenuGlyph glyph) {
 
 class TMenuBuilder {
 public:
-    TMenuBuilder() : FMenu(CreatePopupMenu()) {}
+    explicit TMenuBuilder(TScale scale) : FMenu(CreatePopupMenu()), FScale(scale) {}
     ~TMenuBuilder() {
         if (FMenu) DestroyMenu(FMenu);
         for (HBITMAP bitmap : FBitmaps) DeleteObject(bitmap);
@@ -50,7 +52,7 @@ public:
         item.wID = id;
         item.fState = enabled ? MFS_ENABLED : MFS_DISABLED;
         item.dwTypeData = const_cast<wchar_t*>(caption.c_str());
-        if (HBITMAP bitmap = GlyphBitmap(enabled, glyph)) {
+        if (HBITMAP bitmap = GlyphBitmap(enabled, glyph, FScale)) {
             FBitmaps.push_back(bitmap);
             item.fMask |= MIIM_BITMAP;
             item.hbmpItem = bitmap;
@@ -62,6 +64,7 @@ public:
 
 private:
     HMENU FMenu;
+    TScale FScale;
     std::vector<HBITMAP> FBitmaps;
 };
 
@@ -69,7 +72,7 @@ private:
 
 void TKRFormWindow::ShowSystemMenu() {
     if (!FHandle) return;
-    TMenuBuilder menu;
+    TMenuBuilder menu(FScale);
     if (!menu.Menu()) return;
     const bool maximized = IsZoomed(FHandle) != FALSE;
     const bool minimized = IsIconic(FHandle) != FALSE;
@@ -88,7 +91,7 @@ void TKRFormWindow::ShowSystemMenu() {
     GetWindowRect(FHandle, &window);
     const UINT chosen = static_cast<UINT>(TrackPopupMenu(
         menu.Menu(), TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RETURNCMD,
-        window.left + 5 * FScale, window.top + 30 * FScale, 0, FHandle, nullptr));
+        window.left + FScale.Px(5), window.top + FScale.Px(30), 0, FHandle, nullptr));
     switch (chosen) {
     case miRestore:
         if (maximized) MaxBtnAction();

@@ -1,5 +1,5 @@
 // TKRFormWindow painting: the kit's picture of the form with its caption buttons, composed at
-// 100 % and enlarged by the scale, then the icon and the caption text in the form's font, and
+// 100 % and enlarged to the scale, then the icon and the caption text in the form's font, and
 // one copy to the screen.
 #include "skin/win32/KRFormWindow.h"
 
@@ -38,16 +38,17 @@ void TKRFormWindow::Paint(HDC target) {
         Blit(picture, button.Place.left, button.Place.top, face);
     }
 
-    TDibCanvas canvas(target, FSetup.Width * FScale, FSetup.Height * FScale);
+    const SIZE size = OuterSize();
+    TDibCanvas canvas(target, size.cx, size.cy);
     if (!canvas.Valid()) return;
-    DrawPicture(canvas.DC(), 0, 0, picture, FScale);
+    DrawPicture(canvas.DC(), {0, 0, size.cx, size.cy}, picture);
     if (FSetup.Icon) {
         const RECT icon = IconRect();
         DrawIconEx(canvas.DC(), icon.left, icon.top, FSetup.Icon, icon.right - icon.left,
                    icon.bottom - icon.top, 0, nullptr, DI_NORMAL);
     }
     PaintCaptionText(canvas.DC());
-    canvas.Draw(target, 0, 0, 1);
+    canvas.Draw(target, 0, 0);
 }
 
 // The caption's text in the form's font made bold, a shadow first and the text one pixel up
@@ -68,10 +69,10 @@ void TKRFormWindow::PaintCaptionText(HDC dc) const {
     const int h = cell.cy;
 
     RECT box = CaptionRect();
-    box.left += (FSetup.Icon ? 24 : 8) * FScale;
-    box.left += FScale;
-    box.right += FScale;
-    box.top = (box.top + box.bottom - h) / 2 + FScale;
+    const int pixel = FScale.Px(1);
+    box.left += FScale.Px(FSetup.Icon ? 24 : 8) + pixel;
+    box.right += pixel;
+    box.top = (box.top + box.bottom - h) / 2 + pixel;
     box.bottom = box.top + h;
 
     std::wstring caption = L"  " + WideText(FSetup.Caption);
@@ -79,7 +80,7 @@ void TKRFormWindow::PaintCaptionText(HDC dc) const {
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, ToColorRef(shadow));
     DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &box, format);
-    OffsetRect(&box, -FScale, -FScale);
+    OffsetRect(&box, -pixel, -pixel);
     SetTextColor(dc, ToColorRef(text));
     DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &box, format);
     SelectObject(dc, oldFont);

@@ -2,9 +2,11 @@
 // reaches the screen is read back and compared with the kit's own pictures, and the caption and
 // push buttons are driven with posted mouse and key messages. With KV_SCREEN_DPI set (the
 // desktop's dots per inch, as the runner sets them) the process is DPI aware and everything is
-// expected whole-number times bigger.
+// expected at that scale: the kit's pictures enlarged by area (pixel blocks at whole factors),
+// every place where the scale puts it.
 #include "skin/draw/KRFormPicture.h"
 #include "skin/draw/KRFormShape.h"
+#include "skin/draw/KRScale.h"
 #include "skin/draw/KR_BTN_Paint.h"
 #include "skin/draw/KR_SBTNC.h"
 #include "skin/win32/KRButtonWindow.h"
@@ -47,24 +49,30 @@ TFormLook PointsLook() {
     return look;
 }
 
-int ExpectedScale() {
+// The desktop's scale; the virtual screen has room for the form at every scale run.
+TScale ExpectedScale() {
     const char* dpi = std::getenv("KV_SCREEN_DPI");
-    return dpi ? std::max(1, std::atoi(dpi) / 96) : 1;
+    return TScale(dpi ? std::atoi(dpi) : TScale::BaseDpi);
 }
 
 // Before any window: a scaled desktop shows a process only that says it knows of scaling.
-const bool kDpiAware = ExpectedScale() == 1 || SetProcessDPIAware();
+const bool kDpiAware = ExpectedScale() == TScale() || SetProcessDPIAware();
 
-// Every pixel of the picture a scale x scale block.
-TKRBitmap Scaled(const TKRBitmap& picture, int scale) {
-    TKRBitmap big(picture.Width() * scale, picture.Height() * scale);
-    for (int y = 0; y < big.Height(); ++y)
-        for (int x = 0; x < big.Width(); ++x) big.Put(x, y, picture.At(x / scale, y / scale));
-    return big;
+// The form's picture as it reaches the screen at the scale.
+TKRBitmap FormOnScreen(const TKRBitmap& picture, TScale scale) {
+    return ScaledPicture(picture, scale.Px(picture.Width()), scale.Px(picture.Height()));
 }
 
-RECT Times(RECT r, int scale) {
-    return {r.left * scale, r.top * scale, r.right * scale, r.bottom * scale};
+RECT Times(RECT r, TScale scale) {
+    return {scale.Px(r.left), scale.Px(r.top), scale.Px(r.right), scale.Px(r.bottom)};
+}
+
+// The 100 % pixel that the device pixel at `device` enlarges.
+int Covered(int device, TScale scale) {
+    int pixel = scale.Unscaled(device);
+    while (pixel > 0 && scale.Px(pixel) > device) --pixel;
+    while (scale.Px(pixel + 1) <= device) ++pixel;
+    return pixel;
 }
 
 // Lets the windows take and paint every message sent or posted so far.
@@ -123,11 +131,12 @@ TButtonFace ButtonFace(bool down, bool focused) {
     return face;
 }
 
-TKRBitmap ButtonPicture(bool down, bool focused) {
+// The face with its rim as it reaches the screen in a button of width x height device pixels.
+TKRBitmap ButtonPicture(bool down, bool focused, int width, int height) {
     TButtonFace face = ButtonFace(down, focused);
     TKRBitmap picture = PaintButtonUnderCaption(face, true);
     PaintButtonOverCaption(picture, face, true);
-    return Scaled(picture, ExpectedScale());
+    return ScaledPicture(picture, width, height);
 }
 
 LPARAM At(POINT p) { return MAKELPARAM(p.x, p.y); }
@@ -166,7 +175,7 @@ protected:
         Form = std::make_unique<TMenuWatchingForm>(setup);
         ASSERT_TRUE(Form->Create());
         S = Form->Scale();
-        ASSERT_EQ(S, ExpectedScale());
+        ASSERT_EQ(S.Dpi(), ExpectedScale().Dpi());
         Form->OnCloseQuery = [] {
             ++CloseQueries;
             CapturedInQuery |= GetCapture() != nullptr;
@@ -182,7 +191,7 @@ protected:
             Buttons[i] = std::make_unique<TKRButtonWindow>();
             ASSERT_TRUE(Buttons[i]->Create(Form->Handle(), 100 + i, place, ""));
             Buttons[i]->OnClick = [i] { ++Clicks[i]; };
-            OffsetRect(&place, 0, 40 * S);
+            OffsetRect(&place, 0, S.Px(40));
         }
         // Another window to take the activation from the form; it lies clear of the form.
         Other = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 40, 40, nullptr,
@@ -227,6 +236,16 @@ protected:
         return Grab(r);
     }
 
+    // What the first button should show, and where to compare it.
+    static TKRBitmap ButtonExpected(bool down, bool focused) {
+        const RECT r = ButtonInForm(0);
+        return ButtonPicture(down, focused, r.right - r.left, r.bottom - r.top);
+    }
+    static RECT ButtonArea() {
+        const RECT r = ButtonInForm(0);
+        return {0, 0, r.right - r.left, r.bottom - r.top};
+    }
+
     static void Post(HWND window, UINT message, WPARAM keys, POINT at) {
         PostMessageW(window, message, keys, At(at));
     }
@@ -235,7 +254,7 @@ protected:
     static inline std::unique_ptr<TKRButtonWindow> Buttons[2];
     static inline HWND Other = nullptr;
     static inline RECT Place{};
-    static inline int S = 1;
+    static inline TScale S;
     static inline TKRBitmap Desktop;
     static inline int CloseQueries = 0;
     static inline bool CapturedInQuery = false;
@@ -255,10 +274,11 @@ TEST_F(TFormOnScreen, ShowsTheKitPictureInsideItsShapeActiveAndInactive) {
         const TSysBtnState state = active ? sbsNormal : sbsDisabled;
         Blit(picture, 331, 5, GlyphPicture(state, dMinimize));
         Blit(picture, 354, 5, GlyphPicture(state, dClose));
-        TKRBitmap expected = Scaled(picture, S);
+        TKRBitmap expected = FormOnScreen(picture, S);
         for (int y = 0; y < expected.Height(); ++y)
             for (int x = 0; x < expected.Width(); ++x)
-                if (!InRoundedWindow(kWidth, kHeight, x / S, y / S)) expected.Put(x, y, Desktop.At(x, y));
+                if (!InRoundedWindow(kWidth, kHeight, Covered(x, S), Covered(y, S)))
+                    expected.Put(x, y, Desktop.At(x, y));
         const RECT buttons[2] = {ButtonInForm(0), ButtonInForm(1)};
         const RECT icon = Form->IconRect();
         auto onButton = [&](int x, int y) {
@@ -272,7 +292,7 @@ TEST_F(TFormOnScreen, ShowsTheKitPictureInsideItsShapeActiveAndInactive) {
 TEST_F(TFormOnScreen, DrawsTheIconAndTheCaptionTextOverTheBand) {
     const TKRBitmap without = Shown();
     const TFormLook look = PointsLook();
-    EXPECT_NE(Differences(without, Scaled(PaintFormPicture(look), S), Form->IconRect()), "");
+    EXPECT_NE(Differences(without, FormOnScreen(PaintFormPicture(look), S), Form->IconRect()), "");
     Form->SetCaption("Калвера");
     Pump();
     EXPECT_NE(Differences(Shown(), without, Times({24, 5, 150, 24}, S)), "");
@@ -292,18 +312,18 @@ TEST_F(TFormOnScreen, CaptionOutsideItsButtonsIsTheSystemsMoveHandle) {
                            TCase{.Name = "minimize button", .At = {341, 15}, .Hit = HTCLIENT},
                            TCase{.Name = "inner area", .At = {150, 200}, .Hit = HTCLIENT}}) {
         SCOPED_TRACE(c.Name);
-        const LPARAM at = MAKELPARAM(Place.left + c.At.x * S, Place.top + c.At.y * S);
+        const LPARAM at = MAKELPARAM(Place.left + S.Px(c.At.x), Place.top + S.Px(c.At.y));
         EXPECT_EQ(SendMessageW(Form->Handle(), WM_NCHITTEST, 0, at), c.Hit);
     }
 }
 
 TEST_F(TFormOnScreen, CaptionButtonActsOnlyOnAReleaseOverIt) {
     const RECT close = Form->ButtonRect(dClose);
-    ASSERT_EQ(close.left, 354 * S);
-    ASSERT_EQ(close.top, 5 * S);
+    ASSERT_EQ(close.left, S.Px(354));
+    ASSERT_EQ(close.top, S.Px(5));
     const POINT on = Centre(close);
-    const POINT off{on.x - 60 * S, on.y};
-    const POINT below{on.x, 200 * S};
+    const POINT off{on.x - S.Px(60), on.y};
+    const POINT below{on.x, S.Px(200)};
     struct TStep {
         UINT Message;
         POINT Where;
@@ -338,10 +358,10 @@ TEST_F(TFormOnScreen, CaptionButtonActsOnlyOnAReleaseOverIt) {
     Post(Form->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, on);
     Post(Form->Handle(), WM_MOUSEMOVE, MK_LBUTTON, off);
     Pump();
-    EXPECT_EQ(Differences(Grab({Place.left + close.left, Place.top + close.top, Place.left + close.right,
-                                Place.top + close.bottom}),
-                          Scaled(GlyphPicture(sbsPressed, dClose), S), Times({0, 0, 21, 21}, S)),
-              "");
+    TKRBitmap pressed = PaintFormPicture(PointsLook());
+    Blit(pressed, 331, 5, GlyphPicture(sbsNormal, dMinimize));
+    Blit(pressed, 354, 5, GlyphPicture(sbsPressed, dClose));
+    EXPECT_EQ(Differences(Shown(), FormOnScreen(pressed, S), close), "");
     Post(Form->Handle(), WM_LBUTTONUP, 0, off);
     Pump();
     EXPECT_EQ(CloseQueries, 0);
@@ -350,12 +370,12 @@ TEST_F(TFormOnScreen, CaptionButtonActsOnlyOnAReleaseOverIt) {
 
 TEST_F(TFormOnScreen, PushButtonShowsTheKitFaceAndClicksOnAReleaseOverIt) {
     const HWND button = Buttons[0]->Handle();
-    EXPECT_EQ(Differences(ButtonShown(0), ButtonPicture(false, false), Times({0, 0, 75, 25}, S)), "");
+    EXPECT_EQ(Differences(ButtonShown(0), ButtonExpected(false, false), ButtonArea()), "");
 
     Post(button, WM_LBUTTONDOWN, MK_LBUTTON, {10, 10});
     Pump();
     EXPECT_TRUE(Buttons[0]->Down());
-    EXPECT_EQ(Differences(ButtonShown(0), ButtonPicture(true, false), Times({0, 0, 75, 25}, S)), "");
+    EXPECT_EQ(Differences(ButtonShown(0), ButtonExpected(true, false), ButtonArea()), "");
     Post(button, WM_LBUTTONUP, 0, {10, 100});
     Pump();
     EXPECT_FALSE(Buttons[0]->Down());
@@ -372,7 +392,7 @@ TEST_F(TFormOnScreen, PushButtonTakesTabAndSpace) {
     SetFocus(Buttons[0]->Handle());
     Pump();
     EXPECT_TRUE(Buttons[0]->Focused());
-    EXPECT_EQ(Differences(ButtonShown(0), ButtonPicture(false, true), Times({0, 0, 75, 25}, S)), "");
+    EXPECT_EQ(Differences(ButtonShown(0), ButtonExpected(false, true), ButtonArea()), "");
 
     MSG tab{Buttons[0]->Handle(), WM_KEYDOWN, VK_TAB, 0, 0, {}};
     EXPECT_TRUE(IsDialogMessageW(Form->Handle(), &tab));
@@ -410,30 +430,56 @@ TEST_F(TFormOnScreen, IconOpensTheSystemMenu) {
     }
 }
 
-// Moved to a monitor of another scale, the form takes that scale whole, and back.
+// Moved to a monitor of another scale, the form tells the system its size there and takes the
+// rectangle the system then suggests; where that scale would not fit the work area, the largest
+// step that does, kept on the work area. Then back.
 TEST_F(TFormOnScreen, FollowsTheMonitorsScale) {
-    for (const int scale : {S + 1, S}) {
-        SCOPED_TRACE(scale);
-        RECT suggested{Place.left, Place.top, Place.left + kWidth * scale, Place.top + kHeight * scale};
+    constexpr UINT kGetDpiScaledSize = 0x02E4;  // WM_GETDPISCALEDSIZE
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    struct TCase {
+        const char* Name;
+        int Dpi;
+        int Taken;
+    };
+    // On the 1600 x 1200 screen the form is 1623 high at 300 %, 1082 at 200 %.
+    const TCase cases[] = {
+        {.Name = "150 %", .Dpi = 144, .Taken = 144},
+        {.Name = "300 % does not fit: 200 %", .Dpi = 288, .Taken = 192},
+        {.Name = "back", .Dpi = S.Dpi(), .Taken = S.Dpi()},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TScale asked(c.Dpi), taken(c.Taken), before = Form->Scale();
+        SIZE size{};
+        ASSERT_TRUE(SendMessageW(Form->Handle(), kGetDpiScaledSize, c.Dpi, reinterpret_cast<LPARAM>(&size)));
+        EXPECT_EQ(size.cx, asked.Px(kWidth));
+        EXPECT_EQ(size.cy, asked.Px(kHeight));
+        RECT suggested{Place.left, Place.top, Place.left + size.cx, Place.top + size.cy};
         const int changes = Form->ScaleChanges;
-        const WORD dpi = static_cast<WORD>(96 * scale + 20);  // a fraction more is still `scale`
-        SendMessageW(Form->Handle(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+        SendMessageW(Form->Handle(), WM_DPICHANGED, MAKEWPARAM(c.Dpi, c.Dpi), reinterpret_cast<LPARAM>(&suggested));
         Pump();
-        EXPECT_EQ(Form->Scale(), scale);
-        EXPECT_EQ(Form->ScaleChanges, changes + 1);
+        EXPECT_EQ(Form->Scale().Dpi(), c.Taken);
+        EXPECT_EQ(Form->ScaleChanges, changes + (taken == before ? 0 : 1));
         RECT now;
         GetWindowRect(Form->Handle(), &now);
-        EXPECT_EQ(now.right - now.left, kWidth * scale);
-        EXPECT_EQ(now.bottom - now.top, kHeight * scale);
-        EXPECT_EQ(Form->InnerOrigin().x, 5 * scale);
-        EXPECT_EQ(Form->InnerOrigin().y, 29 * scale);
-        EXPECT_EQ(Form->ButtonRect(dClose).left, 354 * scale);
+        EXPECT_EQ(now.right - now.left, taken.Px(kWidth));
+        EXPECT_EQ(now.bottom - now.top, taken.Px(kHeight));
+        if (c.Taken == c.Dpi) {
+            EXPECT_TRUE(EqualRect(&now, &suggested));
+        } else {
+            EXPECT_GE(now.top, work.top);
+            EXPECT_LE(now.bottom, work.bottom);
+        }
+        EXPECT_EQ(Form->InnerOrigin().x, taken.Px(5));
+        EXPECT_EQ(Form->InnerOrigin().y, taken.Px(29));
+        EXPECT_EQ(Form->ButtonRect(dClose).left, taken.Px(354));
         // The region follows: the corner's first cut pixel of the top row lies outside.
         HRGN region = CreateRectRgn(0, 0, 0, 0);
         ASSERT_NE(GetWindowRgn(Form->Handle(), region), ERROR);
-        EXPECT_FALSE(PtInRegion(region, 5 * scale - 1, 0));
-        EXPECT_TRUE(PtInRegion(region, 5 * scale, 0));
-        EXPECT_TRUE(PtInRegion(region, kWidth * scale - 1, kHeight * scale - 1));
+        EXPECT_FALSE(PtInRegion(region, taken.Px(5) - 1, 0));
+        EXPECT_TRUE(PtInRegion(region, taken.Px(5), 0));
+        EXPECT_TRUE(PtInRegion(region, taken.Px(kWidth) - 1, taken.Px(kHeight) - 1));
         DeleteObject(region);
     }
 }
@@ -465,8 +511,8 @@ TEST_F(TFormOnScreen, PlainOnALowColourScreen) {
     ShowWindow(plain.Handle(), SW_SHOW);
     Activate(plain.Handle());
     EXPECT_FALSE(plain.RichLook());
-    EXPECT_EQ(plain.ButtonRect(dClose).left, 359 * S);
-    EXPECT_EQ(plain.ButtonRect(dMinimize).left, 339 * S);
+    EXPECT_EQ(plain.ButtonRect(dClose).left, S.Px(359));
+    EXPECT_EQ(plain.ButtonRect(dMinimize).left, S.Px(339));
 
     TFormLook look = PointsLook();
     look.HighColor = false;
@@ -480,7 +526,7 @@ TEST_F(TFormOnScreen, PlainOnALowColourScreen) {
     }
     RECT place;
     GetWindowRect(plain.Handle(), &place);
-    EXPECT_EQ(Differences(Grab(place), Scaled(picture, S), Times({0, 0, kWidth, kHeight}, S)), "");
+    EXPECT_EQ(Differences(Grab(place), FormOnScreen(picture, S), Times({0, 0, kWidth, kHeight}, S)), "");
     SetScreenColorDepthForTest(depth);
 }
 

@@ -1,7 +1,8 @@
 // The Windows main window on a real (virtual) display under wine: every control of the layout at
-// its place in the window's font and in its tab order, the engine's state reaching the controls, and what a drop of
-// files makes of them; the engine's pump going on under a box; the session's end during a run.
-// The engine runs on the virtual pump over a port that only records, or over the simulator's.
+// its place in the window's font and in its tab order, at the desktop's scale (KV_SCREEN_DPI, as
+// the runner sets it), the engine's state reaching the controls, and what a drop of files makes
+// of them; the engine's pump going on under a box; the session's end during a run. The engine
+// runs on the virtual pump over a port that only records, or over the simulator's.
 #include "tests/app/FormLifeFixture.h"
 
 #include "app/engine/FirmwareFile.h"
@@ -12,6 +13,7 @@
 #include "app/win32/WinMessageBox.h"
 #include "platform/win32/WaitPump.h"
 #include "platform/win32/WideText.h"
+#include "skin/draw/KRScale.h"
 #include "tools/devsim/sim/DeviceModel.h"
 #include "tools/devsim/sim/SimPort.h"
 #include "tools/devsim/sim/SimScenario.h"
@@ -22,11 +24,16 @@
 #undef MessageBox  // the engine's event of that name
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
 namespace kv::test {
 namespace {
+
+const TScale kScale(std::getenv("KV_SCREEN_DPI") ? std::atoi(std::getenv("KV_SCREEN_DPI")) : TScale::BaseDpi);
+// Before any window: a scaled desktop shows a process only that says it knows of scaling.
+const bool kDpiAware = kScale == TScale() || SetProcessDPIAware();
 
 // A firmware image of four 256-byte blocks, version 1.07.
 std::string WriteImage(const std::string& path) {
@@ -97,8 +104,11 @@ TEST_F(UpdateWindowTest, EveryControlOfTheLayoutSitsAtItsPlaceInTheWindowFont) {
     EXPECT_EQ(Text(Window.Handle()), " Калвера Update v2.9.1.0");
     RECT form;
     GetWindowRect(Window.Handle(), &form);
-    EXPECT_EQ(form.right - form.left, 383);
-    EXPECT_EQ(form.bottom - form.top, 541);
+    EXPECT_EQ(form.right - form.left, kScale.Px(383));
+    EXPECT_EQ(form.bottom - form.top, kScale.Px(541));
+    // A layout pixel at the scale: exact at a whole factor, the nearest device pixel otherwise.
+    const double s = kScale.Dpi() / double(TScale::BaseDpi);
+    const double slack = kScale.Whole() ? 0 : 0.5;
 
     const TControlLayout& panel = TMainLayout::Control("MainPanel");
     for (const TControlLayout& c : TMainLayout::Controls()) {
@@ -110,13 +120,13 @@ TEST_F(UpdateWindowTest, EveryControlOfTheLayoutSitsAtItsPlaceInTheWindowFont) {
         const int top = 29 + (onPanel ? panel.Place.Top : 0) + c.Place.Top;
         RECT r;
         GetWindowRect(control, &r);
-        EXPECT_EQ(r.left - form.left, left);
-        EXPECT_EQ(r.top - form.top, top);
+        EXPECT_NEAR(r.left - form.left, left * s, slack);
+        EXPECT_NEAR(r.top - form.top, top * s, slack);
         if (c.Place.Width >= 0) {
-            EXPECT_EQ(r.right - r.left, c.Place.Width);
+            EXPECT_NEAR(r.right - r.left, c.Place.Width * s, slack);
         }
         if (c.Place.Height >= 0) {
-            EXPECT_EQ(r.bottom - r.top, c.Place.Height);
+            EXPECT_NEAR(r.bottom - r.top, c.Place.Height * s, slack);
         }
         EXPECT_EQ((GetWindowLongW(control, GWL_STYLE) & WS_VISIBLE) != 0, c.Shown);
         if (c.Kind == lkLabel) {
@@ -136,7 +146,7 @@ TEST_F(UpdateWindowTest, EveryControlOfTheLayoutSitsAtItsPlaceInTheWindowFont) {
     LOGFONTW font{};
     GetObjectW(reinterpret_cast<HFONT>(SendMessageW(Control("CommComboBox"), WM_GETFONT, 0, 0)),
                sizeof font, &font);
-    EXPECT_EQ(font.lfHeight, -11);
+    EXPECT_EQ(font.lfHeight, kScale.Px(-11));
     EXPECT_EQ(font.lfWeight, FW_BOLD);
 }
 
