@@ -21,8 +21,9 @@ winpath() { printf 'Z:%s' "${1//\//\\}"; }
 "$mkdat" --format 3 --major 1 --minor 2 --build 3 --class 2 --code 1 --size 1000 \
   "$work/framed.dat" >/dev/null
 
+port=COM5  # the port check's runs name
 flash_run() {  # flasher options...
-  LD_PRELOAD=$KV_RIG_PRELOAD timeout -s KILL 60 wine "$flash" --port COM5 --json --quiet "$@" \
+  LD_PRELOAD=$KV_RIG_PRELOAD timeout -s KILL 60 wine "$flash" --port "$port" --json --quiet "$@" \
     >"$work/out.json" 2>"$work/err.txt"
 }
 
@@ -74,6 +75,12 @@ check "family 40, packets" 0 "$updated" --adapter Varkon+ --family 40 --expect "
 check "framed kind 6" 0 "$updated" --adapter VarkonB --family 6 --class 2 --model 1 \
   --prog-version 1.0.0 --expect "$work/framed.dat" -- --model 0 --file "$framed" --yes
 check "adapter vanished" 3 "Порт недоступен: устройство отключено" --adapter Varkon+ --family 40 --fault vanish:3 \
+  -- --model 19 --file "$image" --yes
+# A COM name is the device itself, whether the port map holds it or not; a device path may be
+# written the system's way; a COM port that is not there fails as a missing device does.
+port='\\.\COM5' check "device path" 0 "$updated" --adapter Varkon+ --family 40 --expect "$work/image.dat" \
+  -- --model 19 --file "$image" --yes
+port=COM99 check "missing COM port" 3 "Устройство COM99 не найдено" --adapter Varkon+ --family 40 \
   -- --model 19 --file "$image" --yes
 check "no answer" 4 "Устройство не отвечает на запросы." --adapter Varkon+ --family 40 \
   --fault silent:0 -- --model 19 --file "$image" --yes
