@@ -7,6 +7,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -49,10 +50,22 @@ bool IsConsole(DWORD which) {
     return GetConsoleMode(GetStdHandle(which), &mode) != 0;
 }
 
+// The output code page belongs to the console, not to this program: the operator's shell would
+// keep UTF-8 after the flasher ends. It is given back on every way out through exit().
+UINT gShellCodePage = 0;
+
+void GiveBackCodePage() { SetConsoleOutputCP(gShellCodePage); }
+
+void UseUtf8Output() {
+    gShellCodePage = GetConsoleOutputCP();  // 0 without a console
+    if (gShellCodePage == 0 || gShellCodePage == CP_UTF8) return;
+    if (SetConsoleOutputCP(CP_UTF8)) std::atexit(GiveBackCodePage);
+}
+
 }  // namespace
 
 std::vector<std::string> ProgramArguments(int, char**) {
-    SetConsoleOutputCP(CP_UTF8);
+    UseUtf8Output();
     int count = 0;
     wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
     std::vector<std::string> args;
