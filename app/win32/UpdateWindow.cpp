@@ -2,6 +2,7 @@
 
 #include "app/engine/Catalogue.h"
 #include "app/engine/win32/RemoteCopyData.h"
+#include "app/engine/win32/RemoteRole.h"
 #include "app/win32/FormHost.h"
 #include "app/win32/ModalLoop.h"
 #include "app/win32/WinClientArea.h"
@@ -31,7 +32,7 @@ constexpr TCaptionButton CaptionButtons[] = {
     {dClose, "KRClsBtn"},
 };
 
-bool FirstCopyRuns() { return FindWindowW(TUpdateWindow::ClassName, RemoteWindowCaption) != nullptr; }
+bool FirstCopyRuns() { return !HoldsRemoteRole(); }
 
 RECT WorkArea(HWND window) {
     MONITORINFO monitor{};
