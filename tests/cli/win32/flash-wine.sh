@@ -82,6 +82,22 @@ port='\\.\COM5' check "device path" 0 "$updated" --adapter Varkon+ --family 40 -
   -- --model 19 --file "$image" --yes
 port=COM99 check "missing COM port" 3 "Устройство COM99 не найдено" --adapter Varkon+ --family 40 \
   -- --model 19 --file "$image" --yes
+# Paths longer than MAX_PATH, in Cyrillic: the image read, the settings file (with its lock) and
+# the trace written there. Wine takes them with or without the manifest's declaration; on Windows
+# the declaration and the system's long-path setting are both needed.
+long=$work
+for _ in 1 2 3 4 5 6 7; do long+="/папка-прошивок-охранных-приборов-калвера"; done
+mkdir -p "$long" && cp "$work/image.dat" "$long/прошивка.dat"
+(( $(winpath "$long/прошивка.dat" | wc -m) > 300 )) || { echo "FAIL the long path is not long"; failures=$((failures + 1)); }
+KALVERA_UPDATE_INI=$(winpath "$long/настройки.ini") check "long Cyrillic path" 0 "$updated" \
+  --adapter Varkon+ --family 40 --expect "$work/image.dat" \
+  -- --model 19 --file "$(winpath "$long/прошивка.dat")" --yes --trace "$(winpath "$long/след.txt")"
+if [ -s "$long/настройки.ini" ] && [ -s "$long/след.txt" ] && [ "$(ls -A "$long" | wc -l)" = 3 ]; then
+  echo "ok   long path: settings and trace written, nothing else left"
+else
+  echo "FAIL long path: $(ls -A "$long")"
+  failures=$((failures + 1))
+fi
 check "no answer" 4 "Устройство не отвечает на запросы." --adapter Varkon+ --family 40 \
   --fault silent:0 -- --model 19 --file "$image" --yes
 check "not this model" 5 "" --adapter Varkon+ --family 40 --family-byte 41 \
