@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <string_view>
 
 namespace kv {
 
@@ -17,7 +18,7 @@ std::string SystemErrorText(uint32_t winError) {
     if (length == 0) return std::strerror(ErrnoOf(winError));  // a code the table lacks
     std::wstring line(text, length);
     LocalFree(text);
-    while (!line.empty() && (line.back() == L'\n' || line.back() == L'\r' || line.back() == L' ' || line.back() == L'.'))
+    while (!line.empty() && std::wstring_view(L"\r\n .").find(line.back()) != std::wstring_view::npos)
         line.pop_back();
     for (wchar_t& ch : line)
         if (ch == L'\r' || ch == L'\n') ch = L' ';

@@ -12,7 +12,8 @@ namespace {
 
 // Why a message found its window but brought no answer, from the system's error.
 TRemoteExchange SendFailure(DWORD code, int replyWaitMs, std::string& error) {
-    const std::string system = code == ERROR_SUCCESS ? std::string() : " (" + SystemErrorText(code) + ")";
+    const std::string system =
+        code == ERROR_SUCCESS ? std::string() : " (" + SystemErrorText(code) + ")";
     switch (code) {
         case ERROR_INVALID_WINDOW_HANDLE:
             error = "Kalvera Update is not running (its window closed before it took the message)";

@@ -43,7 +43,8 @@ bool Within(const std::wstring& folder, std::wstring root) {
     if (CompareStringOrdinal(folder.c_str(), static_cast<int>(root.size()), root.c_str(),
                              static_cast<int>(root.size()), TRUE) != CSTR_EQUAL)
         return false;
-    return folder.size() == root.size() || folder[root.size()] == L'\\' || folder[root.size()] == L'/';
+    return folder.size() == root.size() || folder[root.size()] == L'\\' ||
+           folder[root.size()] == L'/';
 }
 
 // The folders of installed programs and of the system, as this Windows names them.
