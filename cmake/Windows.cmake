@@ -19,6 +19,8 @@ add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WIN
 set(KV_OS_LIBS setupapi advapi32)
 # SHA-256 from the system's own library; user and computer names.
 set(KV_PLATFORM_LIBS bcrypt advapi32)
+# The engine asks the shell where programs are installed.
+set(KV_ENGINE_OS_LIBS shell32 ole32)
 
 if(KV_TESTS)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)

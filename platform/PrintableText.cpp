@@ -21,7 +21,6 @@ void AppendEscaped(std::string& out, char32_t ch) {
         case U'\n': out += "\\n"; return;
         case U'\r': out += "\\r"; return;
         case U'\t': out += "\\t"; return;
-        case U'\\': out += "\\\\"; return;
         default: break;
     }
     if (ch < 0x20 || ch == 0x7F) AppendHex(out, static_cast<unsigned>(ch), false);

@@ -10,8 +10,9 @@
 
 namespace kv {
 
-// Control characters as "\n", "\r", "\t", "\xHH" (C0, DEL) or "\u00HH" (C1); a backslash as
-// "\\"; a byte that is not part of well-formed UTF-8 as "\xHH". Everything else passes unchanged.
+// Control characters as "\n", "\r", "\t", "\xHH" (C0, DEL) or "\u00HH" (C1); a byte that is
+// not part of well-formed UTF-8 as "\xHH". Everything else passes unchanged, a backslash too: a
+// Windows path printed is a path that can be copied back.
 std::string PrintableName(std::string_view text);
 
 // A whole text on one line: its line breaks (CR LF, as the message boxes break lines) become one

@@ -14,7 +14,8 @@
 namespace kv {
 
 // The arguments as UTF-8 (on Windows taken from the wide command line, never the ANSI code
-// page); readies the console for UTF-8 output as well.
+// page); readies the console for UTF-8 output as well, and gives the console its own output code
+// page back when the program exits.
 std::vector<std::string> ProgramArguments(int argc, char** argv);
 // The running program's own file; empty when the system does not tell.
 std::string ProgramFile();

@@ -1,10 +1,12 @@
 // Port, model and rate of a flasher run, resolved as the window resolves them.
 #include "app/cli/FlashTarget.h"
 
+#include "app/cli/FlashPortName.h"
 #include "app/engine/Catalogue.h"
 #include "link/ComFriendlyName.h"
 #include "platform/PrintableText.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace kv {
@@ -56,14 +58,15 @@ std::string RateTexts(const std::vector<int>& items) {
 std::optional<TPortTarget> ResolvePort(const std::string& given, const TPortMap& map,
                                        std::string& error) {
     if (const auto number = TPortMap::PortNumber(given)) {
-        const std::string path = map.PathOf(*number);
+        std::string path = map.PathOf(*number);
+        if (path.empty()) path = UnmappedPortPath(*number);
         if (path.empty()) {
             error = "unknown port " + given + ": no device has this number (see --list-ports)";
             return std::nullopt;
         }
         return TPortTarget{given, path, *number};
     }
-    if (given.find('/') == std::string::npos) {
+    if (!IsDevicePath(given)) {
         error = "unknown port " + given + ": give COM<n> or a device path";
         return std::nullopt;
     }
@@ -122,17 +125,22 @@ std::string ModelList() {
 }
 
 std::string PortList(TPortMap& map) {
+    std::vector<std::string> present;
+    GetComPortNames(present, map);
     std::vector<TDevice> devices;
     GetPortDevices(devices, map);
     std::string list;
     for (const auto& [number, path] : map.Entries()) {
-        std::string name;
-        const std::string suffix = " (" + TPortMap::PortName(number) + ")";
+        const std::string port = TPortMap::PortName(number);
+        const bool listed = std::find(present.begin(), present.end(), port) != present.end();
+        if (!listed) continue;  // mapped, but not present now
+        // A port the system gives no friendly name goes by its own, as in the window's list.
+        std::string name = port;
+        const std::string suffix = " (" + port + ")";
         for (const TDevice& d : devices)
             if (d.FriendlyName.ends_with(suffix)) name = d.FriendlyName;
-        if (name.empty()) continue;  // mapped, but not present now
         // A device's name comes from its own descriptors: whatever it holds stays on its line.
-        list += TPortMap::PortName(number) + '\t' + PrintableName(path) + '\t' + PrintableName(name) + '\n';
+        list += port + '\t' + PrintableName(path) + '\t' + PrintableName(name) + '\n';
     }
     return list;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // What the flasher's options name, resolved as the window would: the port (COM<n> through the
-// settings file's port map, or a device path as it is), the model (by its catalogue name, or by
+// settings file's port map, or beyond it where the system names the device so, see
+// app/cli/FlashPortName.h; or a device path as it is), the model (by its catalogue name, or by
 // any kind number the engine can update, also one without a catalogue node) and the line rate
 // among those the window offers for it. A failure is a usage error with a sentence for the
 // operator.
@@ -39,7 +40,8 @@ std::optional<TModelTarget> ResolveModel(const std::string& model, std::optional
 // --list-models: "kind<TAB>family<TAB>rates<TAB>name" per model, in catalogue order, then the
 // kinds without a catalogue node, named "(no catalogue node)".
 std::string ModelList();
-// --list-ports: "COM<n><TAB>path<TAB>friendly name" per port present.
+// --list-ports: "COM<n><TAB>path<TAB>friendly name" per port present; a port the system gives
+// no friendly name has its COM<n> there.
 std::string PortList(TPortMap& map);
 
 }  // namespace kv

@@ -50,6 +50,7 @@
 // /tmp/kalvera-update-<uid>/kalvera-update.sock in a folder of mode 0700. The socket is 0600.
 // The window that answers WM_COPYDATA is found by its class and caption.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -202,9 +203,10 @@ inline TCopyData EncodeCopyData(const TRemoteRequest& request) {
 }
 
 // Reads WM_COPYDATA's fields; bytes is lpData, read only for a path or rcSelectInData, and then
-// at most size bytes. False for a malformed message: a path without bytes, size over
-// RemoteMaxPath + 1, or no NUL within size; rcSelectInData without its 4 bytes. out.Path keeps
-// the ANSI bytes up to the first NUL.
+// at most size bytes. A path is the size bytes, up to a NUL among them: senders that count the
+// NUL and senders that do not are both understood. False for a malformed message: a path
+// without bytes or longer than RemoteMaxPath; rcSelectInData without its 4 bytes. out.Path
+// keeps the ANSI bytes.
 inline bool ParseCopyData(uint32_t data, uint32_t size, const void* bytes, TRemoteRequest& out) {
     out = {data, 0, {}};
     if (data == rcSelectInData) {
@@ -216,8 +218,8 @@ inline bool ParseCopyData(uint32_t data, uint32_t size, const void* bytes, TRemo
         case raPath: {
             if (bytes == nullptr || size == 0 || size > RemoteMaxPath + 1) return false;
             const auto* text = static_cast<const char*>(bytes);
-            const size_t length = std::string_view(text, size).find('\0');
-            if (length == std::string_view::npos) return false;
+            const size_t length = std::min<size_t>(std::string_view(text, size).find('\0'), size);
+            if (length > RemoteMaxPath) return false;
             out.Path.assign(text, length);
             return true;
         }

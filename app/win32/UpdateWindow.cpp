@@ -3,6 +3,7 @@
 #include "app/engine/Catalogue.h"
 #include "app/engine/JournalNotice.h"
 #include "app/engine/win32/RemoteCopyData.h"
+#include "app/engine/win32/RemoteRole.h"
 #include "app/win32/FormHost.h"
 #include "app/win32/ModalLoop.h"
 #include "app/win32/WinClientArea.h"
@@ -40,7 +41,7 @@ constexpr char SessionEndHeld[] = "Идёт обновление устройс�
 // Longer than a block of 256 bytes takes at 2400 bit/s.
 constexpr uint32_t SessionEndStallMs = 1500;
 
-bool FirstCopyRuns() { return FindWindowW(TUpdateWindow::ClassName, RemoteWindowCaption) != nullptr; }
+bool FirstCopyRuns() { return !HoldsRemoteRole(); }
 
 RECT WorkArea(HWND window) {
     MONITORINFO monitor{};

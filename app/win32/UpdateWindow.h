@@ -64,7 +64,8 @@ public:
     explicit TUpdateWindow(HICON icon);
     ~TUpdateWindow() override;
 
-    // True when another copy's window was found as this one was made.
+    // True when another copy of the user's session holds the remote-control role
+    // (app/engine/win32/RemoteRole.h), claimed as the first window was made.
     bool SecondCopy() const { return FSecondCopy; }
     HWND Handle() const;
     TWinClientArea& ClientArea() { return *FClientArea; }

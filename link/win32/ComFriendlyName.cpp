@@ -103,9 +103,12 @@ void GetPortDevices(std::vector<TDevice>& list, TPortMap& map, const TSerialPath
     for (const TSerialDevice& d : devices) {
         const auto number = map.NumberOf(d);
         if (!number) continue;
-        const std::string suffix = " (" + TPortMap::PortName(*number) + ")";
+        // A port the ports class does not name (some virtual ones) has no device here: the
+        // port list shows its bare name, never the driver's kernel name.
         const auto named = names.find(d.Name);
-        std::string friendly = named != names.end() ? named->second : d.SysDir + suffix;
+        if (named == names.end()) continue;
+        const std::string suffix = " (" + TPortMap::PortName(*number) + ")";
+        std::string friendly = named->second;
         if (!friendly.ends_with(suffix)) friendly += suffix;
         list.push_back({"{4d36e978-e325-11ce-bfc1-08002be10318}", friendly, "Ports"});
     }

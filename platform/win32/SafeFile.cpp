@@ -1,15 +1,16 @@
 // Reading and replacing a small file on Windows: wide paths; the update under a lock file beside
-// it (the file itself is replaced, so it cannot carry the lock), and the replace through a
+// it (the file itself is replaced, so it cannot carry the lock) that lives only while it is
+// held; failures in the system's own words; and the replace through a
 // temporary sibling written through to the disk and moved over the target (ReplaceFileW keeps
 // the target's attributes and security; MoveFileExW where there is no target yet).
 #include "platform/SafeFile.h"
 
+#include "platform/win32/SystemErrorText.h"
 #include "platform/win32/WideText.h"
 
 #include <windows.h>
 
 #include <chrono>
-#include <cstring>
 #include <filesystem>
 #include <string_view>
 #include <thread>
@@ -37,7 +38,7 @@ private:
     HANDLE FHandle;
 };
 
-std::string ErrorText(DWORD error) { return std::strerror(ErrnoOf(error)); }
+std::string ErrorText(DWORD error) { return SystemErrorText(error); }
 
 std::wstring FolderOf(const std::wstring& path) {
     const size_t slash = path.find_last_of(L"\\/");
@@ -84,7 +85,7 @@ std::string Replace(const std::wstring& target, const std::string& bytes) {
                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH, nullptr));
         if (!file.Valid() && GetLastError() != ERROR_FILE_EXISTS) return ErrorText(GetLastError());
     }
-    if (!file.Valid()) return std::strerror(EEXIST);
+    if (!file.Valid()) return ErrorText(ERROR_FILE_EXISTS);
     DWORD error = 0;
     if (!WriteAll(file.Get(), bytes) || !FlushFileBuffers(file.Get())) error = GetLastError();
     file.Reset();
@@ -101,18 +102,30 @@ std::string Replace(const std::wstring& target, const std::string& bytes) {
     return error == 0 ? std::string() : ErrorText(error);
 }
 
-// The lock file beside the target, locked whole; waits at most cLockWait.
-bool TakeLock(THandle& lock, const std::wstring& target) {
-    lock.Reset(CreateFileW((target + L".kvlock").c_str(), GENERIC_READ | GENERIC_WRITE,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                           OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN, nullptr));
-    if (!lock.Valid()) return false;
+// A lock file that is there, or still going: a writer's handle is its only one, but a scanner
+// that holds it open for its attributes keeps it in deletion for a moment, when opening it and
+// asking for its attributes are both refused.
+bool LockFileThere(const std::wstring& path) {
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES ||
+           GetLastError() == ERROR_ACCESS_DENIED;
+}
+
+// The lock is the file beside the target, open by one writer at a time and gone with its
+// handle: nothing stays behind (after an elevated run, not in Program Files either). A writer
+// that finds it taken tries again for at most cLockWait. 0, or the system's error code
+// (ERROR_SHARING_VIOLATION: still taken at the end).
+DWORD TakeLock(THandle& lock, const std::wstring& target) {
+    const std::wstring path = target + L".kvlock";
     const auto until = std::chrono::steady_clock::now() + cLockWait;
     for (;;) {
-        OVERLAPPED at{};
-        if (LockFileEx(lock.Get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at))
-            return true;
-        if (std::chrono::steady_clock::now() >= until) return false;
+        lock.Reset(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr,
+                               OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE,
+                               nullptr));
+        if (lock.Valid()) return 0;
+        const DWORD error = GetLastError();
+        const bool taken = error == ERROR_SHARING_VIOLATION ||
+                           (error == ERROR_ACCESS_DENIED && LockFileThere(path));
+        if (!taken || std::chrono::steady_clock::now() >= until) return error;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
 }
@@ -155,8 +168,8 @@ TFileContent ReadSafeFile(const std::string& path, size_t maxSize) {
 std::string UpdateSafeFile(const std::string& path, size_t maxSize, const TFileChange& change) {
     const std::wstring target = WideText(path);
     THandle lock(INVALID_HANDLE_VALUE);
-    if (!TakeLock(lock, target))
-        return lock.Valid() ? "файл занят другой программой" : ErrorText(GetLastError());
+    if (const DWORD error = TakeLock(lock, target); error != 0)
+        return error == ERROR_SHARING_VIOLATION ? "файл занят другой программой" : ErrorText(error);
     const TFileContent now = ReadSafeFile(path, maxSize);
     if (!now.Error.empty()) return now.Error;
     if (now.ReadOnly) return ErrorText(ERROR_ACCESS_DENIED);

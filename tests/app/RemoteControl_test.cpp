@@ -212,6 +212,7 @@ TEST(RemoteWire, WindowMessageFields) {
 
 TEST(RemoteWire, WindowMessagesAreCheckedBeforeTheyAreRead) {
     const std::string longest(RemoteMaxPath, 'a');
+    const std::string over = longest + 'a';
     const struct {
         const char* Name;
         uint32_t Data;
@@ -229,8 +230,12 @@ TEST(RemoteWire, WindowMessagesAreCheckedBeforeTheyAreRead) {
          .Bytes = longest.c_str(), .Valid = true, .Path = longest},
         {.Name = "path over the limit", .Data = rcSetFile, .Size = RemoteMaxPath + 2,
          .Bytes = longest.c_str(), .Valid = false, .Path = {}},
-        {.Name = "path without NUL", .Data = rcSetFile, .Size = 3, .Bytes = "a.b", .Valid = false,
-         .Path = {}},
+        {.Name = "path counted without its NUL", .Data = rcSetFile, .Size = 3, .Bytes = "a.bc",
+         .Valid = true, .Path = "a.b"},
+        {.Name = "longest path without NUL", .Data = rcSetFile, .Size = RemoteMaxPath,
+         .Bytes = longest.c_str(), .Valid = true, .Path = longest},
+        {.Name = "over the limit without NUL", .Data = rcSetFile, .Size = RemoteMaxPath + 1,
+         .Bytes = over.c_str(), .Valid = false, .Path = {}},
         {.Name = "path without bytes", .Data = rcSetFile, .Size = 4, .Bytes = nullptr,
          .Valid = false, .Path = {}},
         {.Name = "empty path", .Data = rcSetFile, .Size = 0, .Bytes = "a", .Valid = false,

@@ -21,7 +21,9 @@ TEST(PrintableText, ControlCharactersAndBrokenBytesAreShownEscaped) {
         {.Name = "escape sequence", .Text = "x\x1b[2Jy\x7f", .AsName = "x\\x1b[2Jy\\x7f", .AsLine = "x\\x1b[2Jy\\x7f"},
         {.Name = "C1 control", .Text = "a\xc2\x9b" "31m", .AsName = "a\\u009b31m", .AsLine = "a\\u009b31m"},
         {.Name = "not UTF-8", .Text = "a\x9b\xff", .AsName = "a\\x9b\\xff", .AsLine = "a\\x9b\\xff"},
-        {.Name = "NUL and backslash", .Text = std::string("a\0b\\", 4), .AsName = "a\\x00b\\\\", .AsLine = "a\\x00b\\\\"},
+        {.Name = "NUL", .Text = std::string("a\0b", 3), .AsName = "a\\x00b", .AsLine = "a\\x00b"},
+        {.Name = "Windows path", .Text = "\\\\.\\COM5 C:\\Данные\\a.dat", .AsName = "\\\\.\\COM5 C:\\Данные\\a.dat",
+         .AsLine = "\\\\.\\COM5 C:\\Данные\\a.dat"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);

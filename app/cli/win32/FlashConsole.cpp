@@ -1,12 +1,15 @@
 // The console on Windows. Standard input is read by a thread of its own, since neither a console
 // nor a pipe can be read without blocking; the pump waits on an event the thread sets.
 #include "app/cli/FlashConsole.h"
+#include "app/cli/win32/ConsoleCodePage.h"
 
 #include "platform/win32/WideText.h"
 
 #include <windows.h>
 #include <shellapi.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -49,10 +52,26 @@ bool IsConsole(DWORD which) {
     return GetConsoleMode(GetStdHandle(which), &mode) != 0;
 }
 
+// The output code page belongs to the console, not to this program: the operator's shell would
+// keep UTF-8 after the flasher ends. It is given back on every way out through exit(), and by the
+// stop handler before it ends the process itself.
+std::atomic<UINT> gShellCodePage{0};
+
+void UseUtf8Output() {
+    const UINT shell = GetConsoleOutputCP();  // 0 without a console
+    if (shell == 0 || shell == CP_UTF8 || !SetConsoleOutputCP(CP_UTF8)) return;
+    gShellCodePage = shell;
+    std::atexit(GiveBackConsoleCodePage);
+}
+
 }  // namespace
 
+void GiveBackConsoleCodePage() {
+    if (const UINT shell = gShellCodePage.exchange(0)) SetConsoleOutputCP(shell);
+}
+
 std::vector<std::string> ProgramArguments(int, char**) {
-    SetConsoleOutputCP(CP_UTF8);
+    UseUtf8Output();
     int count = 0;
     wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
     std::vector<std::string> args;

@@ -1,6 +1,7 @@
 // The stop requests through the console's control handler, which Windows runs on a thread of
 // its own, and the session's end through a hidden window: they set an event for the main pump.
 #include "app/cli/FlashSignals.h"
+#include "app/cli/win32/ConsoleCodePage.h"
 
 #include <windows.h>
 
@@ -25,13 +26,17 @@ constexpr DWORD SessionEndWaitMs = 4000;
     ++GRequests;
     SetEvent(GStop);
     Sleep(SessionEndWaitMs);
+    GiveBackConsoleCodePage();
     ExitProcess(130);
 }
 
 BOOL WINAPI OnControl(DWORD kind) {
     if (kind == CTRL_CLOSE_EVENT || kind == CTRL_LOGOFF_EVENT || kind == CTRL_SHUTDOWN_EVENT)
         SessionEnds();
-    if (++GRequests > 1) ExitProcess(130);
+    if (++GRequests > 1) {
+        GiveBackConsoleCodePage();
+        ExitProcess(130);
+    }
     SetEvent(GStop);
     return TRUE;
 }

@@ -1,11 +1,40 @@
 #include "app/engine/win32/RemoteCopyData.h"
 
+#include "platform/win32/SystemErrorText.h"
 #include "platform/win32/WideText.h"
 
 #include <limits>
 #include <string>
 
 namespace kv {
+
+namespace {
+
+// Why a message found its window but brought no answer, from the system's error.
+TRemoteExchange SendFailure(DWORD code, int replyWaitMs, std::string& error) {
+    const std::string system =
+        code == ERROR_SUCCESS ? std::string() : " (" + SystemErrorText(code) + ")";
+    switch (code) {
+        case ERROR_INVALID_WINDOW_HANDLE:
+            error = "Kalvera Update is not running (its window closed before it took the message)";
+            return rxNotRunning;
+        case ERROR_ACCESS_DENIED:
+            // User Interface Privilege Isolation: a window of a higher integrity level (a program
+            // run as administrator) takes no message from this one.
+            error = "Kalvera Update refused the message: it runs with higher rights (as "
+                    "administrator?) than kalvera-remote" + system;
+            return rxRefused;
+        case ERROR_TIMEOUT:
+        case ERROR_SUCCESS:  // a hung window: the wait ended without an error of its own
+            error = "no reply from Kalvera Update within " + std::to_string(replyWaitMs) + " ms";
+            return rxNoReply;
+        default:
+            error = "the message did not reach Kalvera Update" + system;
+            return rxNoReply;
+    }
+}
+
+}  // namespace
 
 LRESULT AnswerCopyData(TRemoteControl& remote, const COPYDATASTRUCT* data) {
     if (data == nullptr) return RemoteRejected;
@@ -38,11 +67,10 @@ TRemoteExchange SendCopyDataRequest(const TRemoteRequest& request, int replyWait
     COPYDATASTRUCT data{message.Data, message.Size,
                         message.Bytes.empty() ? nullptr : message.Bytes.data()};
     DWORD_PTR answer = 0;
+    SetLastError(ERROR_SUCCESS);
     if (SendMessageTimeoutW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_NORMAL,
-                            UINT(replyWaitMs), &answer) == 0) {
-        error = "no reply from Kalvera Update";
-        return rxNoReply;
-    }
+                            UINT(replyWaitMs), &answer) == 0)
+        return SendFailure(GetLastError(), replyWaitMs, error);
     result = uint32_t(answer);
     return rxAnswered;
 }

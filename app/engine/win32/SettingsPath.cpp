@@ -1,9 +1,16 @@
-// Where the settings file lives on Windows: beside the program when a file can be made in its
-// folder, otherwise per user under %APPDATA%. Paths go to the system as UTF-16.
+// Where the settings file lives on Windows: beside the program for a portable copy (its folder
+// takes a new file and is neither under Program Files nor under the Windows folder), otherwise
+// per user under %APPDATA%. An installed copy run as administrator could write beside itself, but
+// its file would then drift apart from the one its ordinary runs keep, and stay behind after the
+// copy is removed. Paths go to the system as UTF-16.
 #include "app/engine/Settings.h"
 
 #include "platform/SafeFile.h"
 #include "platform/win32/WideText.h"
+
+#include <windows.h>
+#include <knownfolders.h>
+#include <shlobj.h>
 
 #include <filesystem>
 #include <system_error>
@@ -18,6 +25,34 @@ std::string BesideProgram(const std::string& programPath) {
     fs::path path(WideText(programPath));
     path.replace_extension(L".ini");
     return Utf8Text(path.wstring());
+}
+
+std::wstring KnownFolder(REFKNOWNFOLDERID id) {
+    wchar_t* path = nullptr;
+    std::wstring folder;
+    if (SHGetKnownFolderPath(id, 0, nullptr, &path) == S_OK) folder = path;
+    CoTaskMemFree(path);
+    return folder;
+}
+
+// True when folder is root or lies under it; compared without regard to case, as the file
+// system does.
+bool Within(const std::wstring& folder, std::wstring root) {
+    while (!root.empty() && (root.back() == L'\\' || root.back() == L'/')) root.pop_back();
+    if (root.empty() || folder.size() < root.size()) return false;
+    if (CompareStringOrdinal(folder.c_str(), static_cast<int>(root.size()), root.c_str(),
+                             static_cast<int>(root.size()), TRUE) != CSTR_EQUAL)
+        return false;
+    return folder.size() == root.size() || folder[root.size()] == L'\\' ||
+           folder[root.size()] == L'/';
+}
+
+// The folders of installed programs and of the system, as this Windows names them.
+bool InstalledFolder(const std::string& folder) {
+    const std::wstring wide = fs::path(WideText(folder)).lexically_normal().wstring();
+    for (REFKNOWNFOLDERID id : {FOLDERID_ProgramFiles, FOLDERID_ProgramFilesX86, FOLDERID_Windows})
+        if (Within(wide, KnownFolder(id))) return true;
+    return false;
 }
 
 std::string PerUserFile(const TSettingsPlace& place) {
@@ -36,7 +71,7 @@ std::string SettingsFilePath(const std::string& programPath, const TSettingsPlac
     const auto writable = place.FolderWritable ? place.FolderWritable : FolderWritable;
     const std::string beside = BesideProgram(programPath);
     const std::string folder = Utf8Text(fs::path(WideText(beside)).parent_path().wstring());
-    if (writable(folder)) return beside;
+    if (!InstalledFolder(folder) && writable(folder)) return beside;
     const std::string perUser = PerUserFile(place);
     CarryOverSettings(beside, perUser);
     return perUser;

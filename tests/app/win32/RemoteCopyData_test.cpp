@@ -8,6 +8,8 @@
 
 #include <windows.h>
 
+#include <thread>
+
 namespace kv::test {
 namespace {
 
@@ -61,6 +63,7 @@ TEST_F(RemoteCopyDataTest, MalformedMessagesAreRejectedAndTheClassicFormsTaken) 
     const std::string other = WriteDat("b.dat", 0, 1, 0);
     const std::string longPath(RemoteMaxPath + 1, 'a');
     const std::string withJunk = other + '\0' + "junk";
+    const std::string withTail = other + "x.dat";
     const struct {
         const char* Name;
         ULONG_PTR Data;
@@ -73,8 +76,8 @@ TEST_F(RemoteCopyDataTest, MalformedMessagesAreRejectedAndTheClassicFormsTaken) 
          .Expected = LRESULT(RemoteRejected), .FileAfter = &dat},
         {.Name = "path of no bytes", .Data = rcSetFile, .Size = 0, .Bytes = other.c_str(),
          .Expected = LRESULT(RemoteRejected), .FileAfter = &dat},
-        {.Name = "path without its NUL", .Data = rcSetFile, .Size = DWORD(other.size()),
-         .Bytes = other.c_str(), .Expected = LRESULT(RemoteRejected), .FileAfter = &dat},
+        {.Name = "path counted without its NUL", .Data = rcSetFile, .Size = DWORD(other.size()),
+         .Bytes = withTail.c_str(), .Expected = 0, .FileAfter = &other},
         {.Name = "path over the limit", .Data = rcSetFile, .Size = DWORD(longPath.size() + 1),
          .Bytes = longPath.c_str(), .Expected = LRESULT(RemoteRejected), .FileAfter = &dat},
         {.Name = "command beyond 32 bits", .Data = ULONG_PTR(1) << 32, .Size = DWORD(other.size() + 1),
@@ -124,6 +127,33 @@ TEST_F(RemoteCopyDataTest, ClientFindsTheWindowAndPathsTravelInTheAnsiCodePage) 
     EXPECT_EQ(SendCopyDataRequest({rcSetFile, 0, foreign}, 1000, result, error), rxRefused);
     EXPECT_NE(error.find("ANSI code page"), std::string::npos) << error;
     EXPECT_EQ(Controls().FileNameEdit, dat) << "nothing sent";
+}
+
+// A window of the program's class and caption whose thread takes no message until it is let go.
+TEST(RemoteCopyDataClient, AWindowThatDoesNotAnswerIsATimeOut) {
+    const HANDLE made = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    const HANDLE letGo = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::thread hung([&] {
+        WNDCLASSW type{};
+        type.lpfnWndProc = DefWindowProcW;
+        type.hInstance = GetModuleHandleW(nullptr);
+        type.lpszClassName = RemoteWindowClass;
+        RegisterClassW(&type);
+        const HWND window = CreateWindowW(RemoteWindowClass, RemoteWindowCaption, WS_OVERLAPPED, 0,
+                                          0, 10, 10, nullptr, nullptr, type.hInstance, nullptr);
+        SetEvent(made);
+        WaitForSingleObject(letGo, INFINITE);
+        DestroyWindow(window);
+    });
+    WaitForSingleObject(made, INFINITE);
+    uint32_t result = 0;
+    std::string error;
+    EXPECT_EQ(SendCopyDataRequest({rcQueryState, 0, {}}, 200, result, error), rxNoReply);
+    EXPECT_NE(error.find("no reply from Kalvera Update within 200 ms"), std::string::npos) << error;
+    SetEvent(letGo);
+    hung.join();
+    CloseHandle(made);
+    CloseHandle(letGo);
 }
 
 }  // namespace

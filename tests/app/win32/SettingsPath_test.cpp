@@ -1,15 +1,18 @@
-// Where the settings file lives on Windows: beside the program when its folder takes a new
-// file, else under %APPDATA% (the file beside the program carried over once); the variable
-// KALVERA_UPDATE_INI wins over both.
+// Where the settings file lives on Windows: beside a portable copy when its folder takes a new
+// file, else (also for a copy under Program Files or Windows) under %APPDATA%, the file beside
+// the program carried over once; the variable KALVERA_UPDATE_INI wins over both.
 #include "app/engine/Settings.h"
 #include "platform/SafeFile.h"
 #include "platform/win32/WideText.h"
 #include "support/TempDir.h"
 
 #include <windows.h>
+#include <knownfolders.h>
+#include <shlobj.h>
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <map>
 #include <optional>
 
@@ -49,6 +52,33 @@ TEST(SettingsPath, UnderAppDataOtherwiseWithTheOldFileCarriedOver) {
     const std::string expected = appData + "\\kalvera-update\\kalvera-update.ini";
     EXPECT_EQ(SettingsFilePath(program, Place({{"APPDATA", appData}}, false)), expected);
     EXPECT_EQ(ReadSafeFile(expected, 1 << 20).Bytes, "[УСТРОЙСТВО]\r\nНомер=3\r\n");
+}
+
+// An installed copy keeps its settings per user whoever runs it, also where it could write
+// beside itself (an elevated run: the test's prefix lets anyone write there).
+TEST(SettingsPath, UnderAppDataForACopyInstalledUnderProgramFilesOrWindows) {
+    test::TTempDir dir;
+    const std::string appData = dir.Path() + "\\Данные";
+    const std::string expected = appData + "\\kalvera-update\\kalvera-update.ini";
+    for (REFKNOWNFOLDERID id : {FOLDERID_ProgramFiles, FOLDERID_ProgramFilesX86, FOLDERID_Windows}) {
+        wchar_t* root = nullptr;
+        ASSERT_EQ(SHGetKnownFolderPath(id, 0, nullptr, &root), S_OK);
+        const std::string folder = Utf8Text(root);
+        CoTaskMemFree(root);
+        SCOPED_TRACE(folder);
+        EXPECT_EQ(SettingsFilePath(folder + "\\Kalvera\\kalvera-update", Place({{"APPDATA", appData}}, true)),
+                  expected);
+        // Told apart by the folder's name, not its spelling.
+        std::string upper = folder;
+        for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        EXPECT_EQ(SettingsFilePath(upper + "\\kalvera-update", Place({{"APPDATA", appData}}, true)), expected);
+    }
+    // A folder whose name only begins like Program Files is a portable copy's.
+    wchar_t* root = nullptr;
+    ASSERT_EQ(SHGetKnownFolderPath(FOLDERID_ProgramFiles, 0, nullptr, &root), S_OK);
+    const std::string lookalike = Utf8Text(root) + " Portable\\kalvera-update";
+    CoTaskMemFree(root);
+    EXPECT_EQ(SettingsFilePath(lookalike, Place({{"APPDATA", appData}}, true)), lookalike + ".ini");
 }
 
 TEST(SettingsPath, TheVariableWins) {

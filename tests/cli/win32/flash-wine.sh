@@ -21,8 +21,9 @@ winpath() { printf 'Z:%s' "${1//\//\\}"; }
 "$mkdat" --format 3 --major 1 --minor 2 --build 3 --class 2 --code 1 --size 1000 \
   "$work/framed.dat" >/dev/null
 
+port=COM5  # the port check's runs name
 flash_run() {  # flasher options...
-  LD_PRELOAD=$KV_RIG_PRELOAD timeout -s KILL 60 wine "$flash" --port COM5 --json --quiet "$@" \
+  LD_PRELOAD=$KV_RIG_PRELOAD timeout -s KILL 60 wine "$flash" --port "$port" --json --quiet "$@" \
     >"$work/out.json" 2>"$work/err.txt"
 }
 
@@ -75,6 +76,28 @@ check "framed kind 6" 0 "$updated" --adapter VarkonB --family 6 --class 2 --mode
   --prog-version 1.0.0 --expect "$work/framed.dat" -- --model 0 --file "$framed" --yes
 check "adapter vanished" 3 "Порт недоступен: устройство отключено" --adapter Varkon+ --family 40 --fault vanish:3 \
   -- --model 19 --file "$image" --yes
+# A COM name is the device itself, whether the port map holds it or not; a device path may be
+# written the system's way; a COM port that is not there fails as a missing device does.
+port='\\.\COM5' check "device path" 0 "$updated" --adapter Varkon+ --family 40 --expect "$work/image.dat" \
+  -- --model 19 --file "$image" --yes
+port=COM99 check "missing COM port" 3 "Устройство COM99 не найдено" --adapter Varkon+ --family 40 \
+  -- --model 19 --file "$image" --yes
+# Paths longer than MAX_PATH, in Cyrillic: the image read, the settings file (with its lock) and
+# the trace written there. Wine takes them with or without the manifest's declaration; on Windows
+# the declaration and the system's long-path setting are both needed.
+long=$work
+for _ in 1 2 3 4 5 6 7; do long+="/папка-прошивок-охранных-приборов-калвера"; done
+mkdir -p "$long" && cp "$work/image.dat" "$long/прошивка.dat"
+(( $(winpath "$long/прошивка.dat" | wc -m) > 300 )) || { echo "FAIL the long path is not long"; failures=$((failures + 1)); }
+KALVERA_UPDATE_INI=$(winpath "$long/настройки.ini") check "long Cyrillic path" 0 "$updated" \
+  --adapter Varkon+ --family 40 --expect "$work/image.dat" \
+  -- --model 19 --file "$(winpath "$long/прошивка.dat")" --yes --trace "$(winpath "$long/след.txt")"
+if [ -s "$long/настройки.ini" ] && [ -s "$long/след.txt" ] && [ "$(ls -A "$long" | wc -l)" = 3 ]; then
+  echo "ok   long path: settings and trace written, nothing else left"
+else
+  echo "FAIL long path: $(ls -A "$long")"
+  failures=$((failures + 1))
+fi
 check "no answer" 4 "Устройство не отвечает на запросы." --adapter Varkon+ --family 40 \
   --fault silent:0 -- --model 19 --file "$image" --yes
 check "not this model" 5 "" --adapter Varkon+ --family 40 --family-byte 41 \

@@ -1,5 +1,6 @@
 // Port discovery on Windows reads the registry's serial-device map: a port entered there is
-// listed under its own number, with a name that ends in "(COM<n>)", and opens as \\.\COM<n>.
+// listed under its own number and opens as \\.\COM<n>; its friendly name is the ports class's,
+// and one that class does not name has none (the window lists it by its bare name).
 #include "link/ComFriendlyName.h"
 
 #include <windows.h>
@@ -42,12 +43,14 @@ TEST(ComFriendlyNameWin32, APortOfTheRegistryKeepsItsNumber) {
     GetComPortNames(names, map, {});
     EXPECT_NE(std::find(names.begin(), names.end(), "COM77"), names.end());
     EXPECT_EQ(map.PathOf(77), "\\\\.\\COM77");
+    EXPECT_EQ(DefaultPortPath(77), "\\\\.\\COM77");
+}
+
+TEST(ComFriendlyNameWin32, APortTheDeviceClassDoesNotNameHasNoFriendlyName) {
+    TRegisteredPort port(L"\\Device\\KvTestSerial", L"COM77");
+    ASSERT_TRUE(port.Ok);
+    TPortMap map(nullptr);
     std::vector<TDevice> devices;
     GetPortDevices(devices, map, {});
-    const auto found = std::find_if(devices.begin(), devices.end(), [](const TDevice& d) {
-        return d.FriendlyName.ends_with(" (COM77)");
-    });
-    ASSERT_NE(found, devices.end());
-    EXPECT_EQ(found->SetupClass, "Ports");
-    EXPECT_EQ(DefaultPortPath(77), "\\\\.\\COM77");
+    for (const TDevice& d : devices) EXPECT_EQ(d.FriendlyName.find("COM77"), std::string::npos) << d.FriendlyName;
 }

@@ -1,8 +1,10 @@
 // Files on Windows: UTF-8 names reach the system as UTF-16 (a Cyrillic name is that name on the
 // disk, not its bytes read in the ANSI code page), the settings file's replace leaves the old or
-// the new file and no temporary sibling, and what is not a file on a disk is refused.
+// the new file and no temporary sibling (nor its lock file), writers side by side take turns,
+// failures are told in the system's words, and what is not a file on a disk is refused.
 #include "platform/SafeFile.h"
 #include "platform/SystemFile.h"
+#include "platform/win32/SystemErrorText.h"
 #include "platform/win32/WideText.h"
 #include "support/TempDir.h"
 
@@ -10,8 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <filesystem>
+#include <thread>
 
 using namespace kv;
 
@@ -60,7 +64,7 @@ TEST(SystemFile, FoldersAndMissingFilesAreNotRead) {
     EXPECT_EQ(writer.Create(dir.Path() + "\\нет-папки\\x.txt"), std::strerror(ENOENT));
 }
 
-TEST(SafeFile, ReplaceLeavesTheNewFileOnlyUnderItsCyrillicNameBesideItsLock) {
+TEST(SafeFile, ReplaceLeavesTheNewFileOnlyUnderItsCyrillicName) {
     test::TTempDir dir;
     const std::string path = dir.Path() + "\\настройки.ini";
     ASSERT_EQ(Put(path, "[А]\r\nб=1\r\n"), "");  // no file yet: moved into place
@@ -68,7 +72,51 @@ TEST(SafeFile, ReplaceLeavesTheNewFileOnlyUnderItsCyrillicNameBesideItsLock) {
     const TFileContent read = ReadSafeFile(path, 1 << 20);
     EXPECT_EQ(read.Error, "");
     EXPECT_EQ(read.Bytes, "[А]\r\nб=2\r\n");
-    EXPECT_EQ(Names(dir.Path()), (std::vector<std::wstring>{L"настройки.ini", L"настройки.ini.kvlock"}));
+    EXPECT_EQ(Names(dir.Path()), std::vector<std::wstring>{L"настройки.ini"});  // no lock file either
+}
+
+TEST(SafeFile, WritersSideBySideEachSeeTheOthersWork) {
+    test::TTempDir dir;
+    const std::string path = dir.Path() + "\\k.ini";
+    constexpr int cWriters = 4, cEach = 25;
+    std::vector<std::thread> writers;
+    std::atomic<int> failed = 0;
+    for (int w = 0; w < cWriters; ++w)
+        writers.emplace_back([&] {
+            for (int i = 0; i < cEach; ++i)
+                if (!UpdateSafeFile(path, 1 << 20, [](const TFileContent& now, std::string&) {
+                        return std::optional(now.Bytes + "x");
+                    }).empty())
+                    ++failed;
+        });
+    for (std::thread& t : writers) t.join();
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(ReadSafeFile(path, 1 << 20).Bytes.size(), size_t(cWriters * cEach));
+    EXPECT_EQ(Names(dir.Path()), std::vector<std::wstring>{L"k.ini"});
+}
+
+TEST(SafeFile, ARefusalIsToldInTheSystemsWords) {
+    test::TTempDir dir;
+    const std::string path = dir.Path() + "\\k.ini";
+    ASSERT_EQ(Put(path, "x"), "");
+    const std::string busy = path + ".kvlock";
+    const HANDLE other = CreateFileW(WideText(busy).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                     CREATE_NEW, 0, nullptr);
+    ASSERT_NE(other, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(Put(path, "y"), "файл занят другой программой");  // after the lock's wait
+    CloseHandle(other);
+    DeleteFileW(WideText(busy).c_str());
+    ASSERT_TRUE(SetFileAttributesW(WideText(path).c_str(), FILE_ATTRIBUTE_READONLY));
+    EXPECT_EQ(Put(path, "y"), SystemErrorText(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(Names(dir.Path()), std::vector<std::wstring>{L"k.ini"});
+    SetFileAttributesW(WideText(path).c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST(SystemErrorText, TheSystemsTextOnOneLineWithoutItsPeriod) {
+    const std::string text = SystemErrorText(ERROR_FILE_NOT_FOUND);
+    EXPECT_FALSE(text.empty());
+    EXPECT_EQ(text.find_first_of("\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.back(), '.') << text;
 }
 
 TEST(SafeFile, AStaleTemporaryFileGoesAHeldOneStays) {
