@@ -46,7 +46,9 @@
 // Threading: one object per thread; objects in any threads and processes may write the same
 // file.
 
+#include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -100,6 +102,8 @@ public:
     bool ReadOnly() const { return FReadOnly; }
 
 private:
+    friend class TIniSave;
+
     bool ValidKey(const std::string& section, const std::string& key);
     bool Change(const std::function<void(std::vector<ini::TLine>&)>& edit);
 
@@ -108,6 +112,23 @@ private:
     bool FReadOnly = false;
     std::string FLastError;
     std::string FReadError;
+    std::optional<std::chrono::steady_clock::time_point> FSaveDeadline;  // set by a TIniSave
+};
+
+// A save of several keys: while it lives, the writes through ini share one deadline for the
+// file's lock, so a file another program keeps locked costs the save one wait; the writes after
+// that deadline fail at once with the same reason unless the lock is free by then. ini may be
+// null (nothing to do). Threading: as ini's.
+class TIniSave {
+public:
+    explicit TIniSave(TIniFile* ini);
+    ~TIniSave();
+    TIniSave(const TIniSave&) = delete;
+    TIniSave& operator=(const TIniSave&) = delete;
+
+private:
+    TIniFile* FIni;
+    std::optional<std::chrono::steady_clock::time_point> FOuter;  // an enclosing save's
 };
 
 }  // namespace kv

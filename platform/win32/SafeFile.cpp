@@ -101,13 +101,12 @@ std::string Replace(const std::wstring& target, const std::string& bytes) {
     return error == 0 ? std::string() : ErrorText(error);
 }
 
-// The lock file beside the target, locked whole; waits at most cLockWait.
-bool TakeLock(THandle& lock, const std::wstring& target) {
+// The lock file beside the target, locked whole; waits until until at most.
+bool TakeLock(THandle& lock, const std::wstring& target, TSteadyTime until) {
     lock.Reset(CreateFileW((target + L".kvlock").c_str(), GENERIC_READ | GENERIC_WRITE,
                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                            OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN, nullptr));
     if (!lock.Valid()) return false;
-    const auto until = std::chrono::steady_clock::now() + cLockWait;
     for (;;) {
         OVERLAPPED at{};
         if (LockFileEx(lock.Get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at))
@@ -152,10 +151,11 @@ TFileContent ReadSafeFile(const std::string& path, size_t maxSize) {
     return result;
 }
 
-std::string UpdateSafeFile(const std::string& path, size_t maxSize, const TFileChange& change) {
+std::string UpdateSafeFile(const std::string& path, size_t maxSize, const TFileChange& change,
+                           TSteadyTime lockUntil) {
     const std::wstring target = WideText(path);
     THandle lock(INVALID_HANDLE_VALUE);
-    if (!TakeLock(lock, target))
+    if (!TakeLock(lock, target, lockUntil))
         return lock.Valid() ? "файл занят другой программой" : ErrorText(GetLastError());
     const TFileContent now = ReadSafeFile(path, maxSize);
     if (!now.Error.empty()) return now.Error;
