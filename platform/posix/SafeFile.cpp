@@ -26,7 +26,7 @@ namespace {
 constexpr std::string_view cTempMark = ".kvtmp-";
 constexpr int cMaxLinks = 40;  // as the kernel allows on one path
 const char* const cForeignLink = "путь к файлу идёт через символьную ссылку другого пользователя";
-const char* const cForeignFile = "файл оставлен другим пользователем в общей папке";
+const char* const cForeignFile = "файл другого пользователя в общей папке";
 const char* const cForeignFolder = "путь к файлу идёт через папку другого пользователя в общей папке";
 const char* const cOtherOwner = "файл принадлежит другому пользователю: запись сменила бы его владельца";
 const char* const cOtherGroup = "файл принадлежит чужой группе: запись сменила бы его группу";

@@ -55,7 +55,7 @@ bool TSiblingLock::TakeOnce(TSteadyTime until) {
         FError = std::strerror(errno);
         return false;
     }
-    if (PlantedEntry(info, folder)) FError = "блокировка файла оставлена другим пользователем в общей папке";
+    if (PlantedEntry(info, folder)) FError = "файл блокировки другого пользователя в общей папке";
     else if (!S_ISREG(info.st_mode)) FError = "блокировка файла — не обычный файл";
     if (!FError.empty()) return false;
     struct flock whole {};

@@ -555,13 +555,24 @@ TEST_F(IniFileTest, AnotherUsersFileInAFolderOthersMayWriteIsRefused)
         ASSERT_EQ(c.FileOfOther ? test::RunAsOtherUser(plant) : plant(), 0);
         TIniFile ini(path);
         EXPECT_EQ(ini.ReadString("ПОРТЫ", "COM1", "none"), c.Refused ? "none" : "/dev/pts/9");
-        EXPECT_EQ(ini.ReadError().find("другим пользователем") != std::string::npos
-                      || ini.ReadError().find("папку другого пользователя") != std::string::npos,
-                  c.Refused) << ini.ReadError();
+        EXPECT_EQ(ini.ReadError().find("другого пользователя в общей папке") != std::string::npos, c.Refused)
+            << ini.ReadError();
         EXPECT_EQ(ini.WriteInteger("УСТРОЙСТВО", "Номер", 3), !c.Refused) << ini.LastError();
         if (c.Refused)
             EXPECT_EQ(Get(path), planted);
     }
+
+    // A lock file planted beside root's own file: the save is refused by it, not made through it.
+    fs::remove_all(FFolder / "cfg");
+    chmod(FFolder.c_str(), 01777);
+    Put(FPath, "[s]\nk=1\n");
+    ASSERT_EQ(test::RunAsOtherUser([&] {
+        return open((FPath + ".kvlock").c_str(), O_RDWR | O_CREAT, 0666) >= 0 ? 0 : 1;
+    }), 0);
+    TIniFile ini(FPath);
+    EXPECT_FALSE(ini.WriteInteger("s", "k", 2));
+    EXPECT_NE(ini.LastError().find("файл блокировки другого пользователя"), std::string::npos) << ini.LastError();
+    EXPECT_EQ(Get(FPath), "[s]\nk=1\n");
 }
 
 // A save keeps who may use the file: root saving a user's file leaves it theirs, owner, group
