@@ -20,9 +20,10 @@
 // update rather than hang; a save of several updates gives them all one deadline, so it waits
 // once. The new file is written whole (a temporary file in the folder, synced, renamed over the
 // old one), so a crash, a kill or a full disk leaves the old file or the new one, and a temporary
-// file only until the next update of that file. It keeps the old file's owner, group and mode;
-// where this user cannot keep them (another user's file, or a group this user is not in: only
-// root may give a file away), the update is refused rather than change who may use the file.
+// file only until the next update of that file. It keeps the old file's owner, group and mode
+// (its security on Windows); where this user cannot keep them (on POSIX systems another user's
+// file, or a group this user is not in: only root may give a file away), the update is refused
+// rather than change who may use the file.
 //
 // Reasons are short texts for the operator (Russian, or the system's own error text), without
 // the file's name. Threading: any thread.

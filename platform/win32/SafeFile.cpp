@@ -101,7 +101,7 @@ std::string Replace(const std::wstring& target, const std::string& bytes) {
     return error == 0 ? std::string() : ErrorText(error);
 }
 
-// The lock file beside the target, locked whole; waits until until at most.
+// The lock file beside the target, locked whole; waits until the deadline at most.
 bool TakeLock(THandle& lock, const std::wstring& target, TSteadyTime until) {
     lock.Reset(CreateFileW((target + L".kvlock").c_str(), GENERIC_READ | GENERIC_WRITE,
                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
