@@ -154,8 +154,11 @@ int main(int argc, char** argv) {
 
     // The window is gone: a signal now only dismisses the box below.
     signalBridge.OnSignal = [](int) { kv::CloseModalWidgets(); };
-    if (const std::string error = life.FormDestroy(); !error.empty())
-        kv::ShowSettingsProblem(nullptr, error);
+    if (const std::string error = life.FormDestroy(); !error.empty()) {
+        // Ended by a signal or the session: nobody may be there to close a box.
+        if (ending) std::cerr << "kalvera-update: " << error << '\n';
+        else kv::ShowSettingsProblem(nullptr, error);
+    }
     kv::SetMessageBoxHook({});
     return 0;
 }

@@ -62,6 +62,7 @@ std::optional<uint8_t> TPortMap::NumberOf(const TSerialDevice& device) const {
 }
 
 void TPortMap::Assign(const std::vector<TSerialDevice>& present) {
+    const TIniSave save(FSettings);  // many new devices, one wait for a locked file
     for (const TSerialDevice& device : present) {
         if (NumberOf(device)) continue;
         while (const auto number = FreeNumber(device))

@@ -376,7 +376,7 @@ bool TIniFile::Change(const std::function<void(TLines&)>& edit)
             if (bytes == now.Bytes)
                 return std::nullopt;
             return bytes;
-        });
+        }, FSaveDeadline.value_or(LockDeadline()));
     if (!error.empty()) {
         FLastError = "Ошибка записи файла настроек " + FPath + ": " + error;
         return false;
@@ -384,6 +384,21 @@ bool TIniFile::Change(const std::function<void(TLines&)>& edit)
     edit(FLines);
     FLastError.clear();
     return true;
+}
+
+TIniSave::TIniSave(TIniFile* ini) : FIni(ini)
+{
+    if (!FIni)
+        return;
+    FOuter = FIni->FSaveDeadline;
+    if (!FOuter)
+        FIni->FSaveDeadline = LockDeadline();
+}
+
+TIniSave::~TIniSave()
+{
+    if (FIni)
+        FIni->FSaveDeadline = FOuter;
 }
 
 }  // namespace kv

@@ -25,7 +25,7 @@
 // Values with spaces at their ends or in quotes are written in quotes.
 //
 // Writing: every Write/Erase changes the file at once, and only in what it changes. It reads the
-// file afresh under the folder's lock (SafeFile.h), sets or removes that one key in what it read
+// file afresh under the file's lock (SafeFile.h), sets or removes that one key in what it read
 // and writes the result through at once (a temporary file in the same folder, synced, renamed
 // over the old one), so lines other programs or the operator wrote since this object read the
 // file (other sections, other keys, comments, their order) are kept byte for byte, and a crash,
@@ -39,14 +39,18 @@
 //
 // A file the operator made read-only (no write permission at all) is read as usual and never
 // written (ReadOnly()); one that has become read-only by the time of a write refuses it. A
-// symbolic link of another user on the way to the file is never followed: the file then reads
-// as one that could not be read.
+// symbolic link of another user on the way to the file is never followed, and another user's
+// file (or folder on the way) in a folder that others may write is not taken: the file then
+// reads as one that could not be read. A write keeps the file's owner, group and mode, and fails
+// where it could not keep them (another user's file; SafeFile.h).
 //
 // Reads see the file as it was when the object was made, with the object's own changes.
 // Threading: one object per thread; objects in any threads and processes may write the same
 // file.
 
+#include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -100,6 +104,8 @@ public:
     bool ReadOnly() const { return FReadOnly; }
 
 private:
+    friend class TIniSave;
+
     bool ValidKey(const std::string& section, const std::string& key);
     bool Change(const std::function<void(std::vector<ini::TLine>&)>& edit);
 
@@ -108,6 +114,23 @@ private:
     bool FReadOnly = false;
     std::string FLastError;
     std::string FReadError;
+    std::optional<std::chrono::steady_clock::time_point> FSaveDeadline;  // set by a TIniSave
+};
+
+// A save of several keys: while it lives, the writes through ini share one deadline for the
+// file's lock, so a file another program keeps locked costs the save one wait; the writes after
+// that deadline fail at once with the same reason unless the lock is free by then. ini may be
+// null (nothing to do). Threading: as ini's.
+class TIniSave {
+public:
+    explicit TIniSave(TIniFile* ini);
+    ~TIniSave();
+    TIniSave(const TIniSave&) = delete;
+    TIniSave& operator=(const TIniSave&) = delete;
+
+private:
+    TIniFile* FIni;
+    std::optional<std::chrono::steady_clock::time_point> FOuter;  // an enclosing save's
 };
 
 }  // namespace kv

@@ -41,8 +41,8 @@ public:
 
     // Creates path, or empties it; empty, or why not in a few English words. On POSIX systems
     // a link is never followed, a FIFO never waited for, and only a regular file is taken, not
-    // another user's in a sticky folder (/tmp): anybody may leave a file there for this program
-    // to write through.
+    // another user's (not root's) in a folder others may write, such as /tmp: anybody may leave
+    // a file there for this program to write through (platform/posix/PlantedEntry.h).
     std::string Create(const std::string& path);
     // Writes all of bytes after what was written before; 0 or the errno of the failure.
     int Write(const std::string& bytes) const;

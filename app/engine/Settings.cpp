@@ -38,6 +38,7 @@ std::string WriteSettings(TIniFile& ini, const TSettings& settings) {
     if (!ini.ReadError().empty() || ini.ReadOnly()) return {};
     // Every key is tried (a value the file cannot hold spoils only itself); the first reason is
     // kept, so a file that cannot be written at all is reported once.
+    const TIniSave save(&ini);
     std::string error;
     auto note = [&ini, &error](bool written) {
         if (!written && error.empty())

@@ -65,9 +65,10 @@ TSettings ReadSettings(const TIniFile& ini);
 std::string SettingsReadProblem(const TIniFile& ini);
 
 // Writes "Номер", "Файл" and "Порт" in this order, each only when it differs from what ini read
-// (or last wrote). Returns the reason of the first failure (empty on success); a key that fails
-// does not keep the others from being written. A file that could not be read or is read-only is
-// left alone and gives no reason here: SettingsReadProblem said it.
+// (or last wrote), as one save (TIniSave): a file locked by another program costs one wait.
+// Returns the reason of the first failure (empty on success); a key that fails does not keep the
+// others from being written. A file that could not be read or is read-only is left alone and
+// gives no reason here: SettingsReadProblem said it.
 std::string WriteSettings(TIniFile& ini, const TSettings& settings);
 
 }  // namespace kv

@@ -1,12 +1,17 @@
 // Safe reading and replacing of a file: the way to it taken name by name through trusted links
-// only, every step after that relative to the folder's descriptor.
+// and entries only, every step after that relative to the folder's descriptor, under the lock
+// beside the file (SiblingLock.h), and the new file fitted to the old one's owner and mode.
 #include "platform/SafeFile.h"
 
+#include "platform/posix/PlantedEntry.h"
+#include "platform/posix/SiblingLock.h"
+
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <deque>
 #include <string_view>
-#include <thread>
+#include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -21,6 +26,11 @@ namespace {
 constexpr std::string_view cTempMark = ".kvtmp-";
 constexpr int cMaxLinks = 40;  // as the kernel allows on one path
 const char* const cForeignLink = "путь к файлу идёт через символьную ссылку другого пользователя";
+const char* const cForeignFile = "файл другого пользователя в общей папке";
+const char* const cForeignFolder = "путь к файлу идёт через папку другого пользователя в общей папке";
+const char* const cOtherOwner = "файл принадлежит другому пользователю: запись сменила бы его владельца";
+const char* const cOtherGroup = "файл принадлежит чужой группе: запись сменила бы его группу";
+const char* const cNotRegular = "это не обычный файл";
 
 class TFd {
 public:
@@ -46,12 +56,20 @@ private:
     int FFd;
 };
 
+// Who owns the file and who may use it; a file not made yet gets this user's.
+struct TOwner {
+    uid_t Uid = geteuid();
+    gid_t Gid = getegid();
+    mode_t Mode = 0644;
+};
+
 // The folder the file was found in (an O_PATH descriptor) and its name there.
 struct TPlace {
     TFd Folder;
     std::string Name;
     std::string Error;
     bool Absent = false;  // a folder on the way does not exist: there is no file to read
+    TOwner Owner;         // of the file as the walk found it
 };
 
 std::deque<std::string> NamesOf(std::string_view path) {
@@ -68,10 +86,6 @@ std::deque<std::string> NamesOf(std::string_view path) {
 
 int OpenRoot(bool absolute) {
     return open(absolute ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
-}
-
-bool TrustedOwner(uid_t owner) {
-    return owner == geteuid() || owner == 0;
 }
 
 // The target of the link that fd (O_PATH | O_NOFOLLOW) stands for; empty on failure.
@@ -120,8 +134,15 @@ TPlace Resolve(const std::string& path) {
             if (target.starts_with('/')) place.Folder.Reset(OpenRoot(true));
             continue;
         }
+        struct stat folder {};
+        if (fstat(place.Folder.Get(), &folder) != 0) return Fail(std::move(place), errno);
+        if (PlantedEntry(info, folder)) {
+            place.Error = names.empty() ? cForeignFile : cForeignFolder;
+            return place;
+        }
         if (names.empty()) {
             place.Name = std::move(name);
+            place.Owner = {info.st_uid, info.st_gid, static_cast<mode_t>(info.st_mode & 07777)};
             return place;
         }
         if (!S_ISDIR(info.st_mode)) return Fail(std::move(place), ENOTDIR);
@@ -130,11 +151,11 @@ TPlace Resolve(const std::string& path) {
     return Fail(std::move(place), EISDIR);  // the path names a folder
 }
 
-TFileContent ReadAt(const TPlace& place, size_t maxSize, mode_t& mode) {
+TFileContent ReadAt(const TPlace& place, size_t maxSize, TOwner& owner) {
     TFileContent content;
     const TFd fd(openat(place.Folder.Get(), place.Name.c_str(),
                         O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    struct stat info {};
+    struct stat info {}, folder {};
     if (fd.Get() < 0) {
         // A link where the walk found none was put there since: not followed.
         if (errno == ELOOP) content.Error = cForeignLink;
@@ -142,15 +163,20 @@ TFileContent ReadAt(const TPlace& place, size_t maxSize, mode_t& mode) {
         return content;
     }
     content.Exists = true;
-    if (fstat(fd.Get(), &info) != 0) {
+    if (fstat(fd.Get(), &info) != 0 || fstat(place.Folder.Get(), &folder) != 0) {
         content.Error = std::strerror(errno);
         return content;
     }
-    if (!S_ISREG(info.st_mode)) {
-        content.Error = "это не обычный файл";
+    // Checked again on what was opened: the walk's entry may have been swapped since.
+    if (PlantedEntry(info, folder)) {
+        content.Error = cForeignFile;
         return content;
     }
-    mode = info.st_mode & 07777;
+    if (!S_ISREG(info.st_mode)) {
+        content.Error = cNotRegular;
+        return content;
+    }
+    owner = {info.st_uid, info.st_gid, static_cast<mode_t>(info.st_mode & 07777)};
     content.ReadOnly = (info.st_mode & 0222) == 0;
     char chunk[4096];
     while (content.Error.empty()) {
@@ -164,27 +190,18 @@ TFileContent ReadAt(const TPlace& place, size_t maxSize, mode_t& mode) {
     return content;
 }
 
-// A descriptor of the folder holding its lock; empty with the reason when it could not be had.
-TFd LockFolder(const TPlace& place, std::string& error) {
-    TFd fd(openat(place.Folder.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd.Get() < 0) {
-        error = std::strerror(errno);
-        return fd;
-    }
-    const auto until = std::chrono::steady_clock::now() + cLockWait;
-    while (flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) {
-        if (errno != EWOULDBLOCK && errno != EINTR) {
-            error = std::strerror(errno);
-        } else if (std::chrono::steady_clock::now() >= until) {
-            error = "файл занят другой программой";
-        } else {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            continue;
-        }
-        fd.Reset();
-        break;
-    }
-    return fd;
+bool InGroup(gid_t group) {
+    if (group == getegid()) return true;
+    std::vector<gid_t> groups(static_cast<size_t>(std::max(getgroups(0, nullptr), 0)));
+    const int count = getgroups(static_cast<int>(groups.size()), groups.data());
+    return std::find(groups.begin(), groups.begin() + std::max(count, 0), group) != groups.end();
+}
+
+// Why a new file of this user could not keep the file's owner and group; empty when it can.
+std::string OwnerUnkept(const TOwner& owner) {
+    if (geteuid() == 0) return {};
+    if (owner.Uid != geteuid()) return cOtherOwner;
+    return InGroup(owner.Gid) ? std::string() : cOtherGroup;
 }
 
 bool WriteAll(int fd, const std::string& bytes) {
@@ -250,13 +267,22 @@ int LinkTemp(int fd, const TPlace& place, std::string& temp) {
     return error;
 }
 
-int ReplaceAt(const TPlace& place, const std::string& bytes, mode_t mode) {
+// Owner and group first: a change of owner clears the set-id bits that the mode then puts back.
+bool FitTo(int fd, const TOwner& owner) {
+    struct stat info {};
+    if (fstat(fd, &info) != 0) return false;
+    if ((info.st_uid != owner.Uid || info.st_gid != owner.Gid) && fchown(fd, owner.Uid, owner.Gid) != 0)
+        return false;
+    return fchmod(fd, owner.Mode) == 0;
+}
+
+int ReplaceAt(const TPlace& place, const std::string& bytes, const TOwner& owner) {
     RemoveStaleTemps(place);
     TFd fd;
     std::string temp;  // empty while the file has no name
     int error = CreateTemp(place, fd, temp);
     const bool unnamed = error == 0 && temp.empty();
-    if (error == 0 && (fchmod(fd.Get(), mode) != 0 || !WriteAll(fd.Get(), bytes) || fsync(fd.Get()) != 0))
+    if (error == 0 && (!FitTo(fd.Get(), owner) || !WriteAll(fd.Get(), bytes) || fsync(fd.Get()) != 0))
         error = errno;
     if (error == 0 && unnamed) error = LinkTemp(fd.Get(), place, temp);
     const int folder = place.Folder.Get();
@@ -272,24 +298,30 @@ TFileContent ReadSafeFile(const std::string& path, size_t maxSize) {
     const TPlace place = Resolve(path);
     if (place.Absent) return {};
     if (!place.Error.empty()) return {.Exists = true, .ReadOnly = false, .Bytes = {}, .Error = place.Error};
-    mode_t mode = 0;
-    return ReadAt(place, maxSize, mode);
+    TOwner owner;
+    return ReadAt(place, maxSize, owner);
 }
 
-std::string UpdateSafeFile(const std::string& path, size_t maxSize, const TFileChange& change) {
+std::string UpdateSafeFile(const std::string& path, size_t maxSize, const TFileChange& change,
+                           TSteadyTime lockUntil) {
     const TPlace place = Resolve(path);
     if (!place.Error.empty()) return place.Error;
-    std::string error;
-    const TFd lock = LockFolder(place, error);
-    if (!error.empty()) return error;
-    mode_t mode = 0644;
-    const TFileContent now = ReadAt(place, maxSize, mode);
+    // Refused before the lock is made: the lock file takes the file's owner too.
+    if (std::string unkept = OwnerUnkept(place.Owner); !unkept.empty()) return unkept;
+    const TSiblingLock lock(place.Folder.Get(), place.Name, place.Owner.Uid, place.Owner.Gid,
+                            place.Owner.Mode, lockUntil);
+    if (!lock.Error().empty()) return lock.Error();
+    TOwner owner;
+    const TFileContent now = ReadAt(place, maxSize, owner);
     if (!now.Error.empty()) return now.Error;
     if (now.ReadOnly) return "файл только для чтения";
+    if (std::string unkept = OwnerUnkept(owner); !unkept.empty()) return unkept;
+    std::string error;
     const std::optional<std::string> bytes = change(now, error);
     if (!error.empty() || !bytes) return error;
-    if (const int failed = ReplaceAt(place, *bytes, mode); failed != 0) return std::strerror(failed);
-    fsync(lock.Get());
+    if (const int failed = ReplaceAt(place, *bytes, owner); failed != 0) return std::strerror(failed);
+    const TFd folder(openat(place.Folder.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.Get() >= 0) fsync(folder.Get());  // the rename lasts
     return {};
 }
 

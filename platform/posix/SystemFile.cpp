@@ -1,5 +1,7 @@
 #include "platform/SystemFile.h"
 
+#include "platform/posix/PlantedEntry.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -51,8 +53,7 @@ constexpr const char* cIsALink = "is a symbolic link; name the file itself";
 std::string Unfit(const struct stat& st, const struct stat& folder) {
     if (S_ISLNK(st.st_mode)) return cIsALink;
     if (!S_ISREG(st.st_mode)) return "is not a regular file";
-    if ((folder.st_mode & S_ISVTX) && st.st_uid != geteuid())
-        return "belongs to another user in a shared folder";
+    if (PlantedEntry(st, folder)) return "belongs to another user in a shared folder";
     return {};
 }
 

@@ -112,11 +112,10 @@ bool LockFileThere(const std::wstring& path) {
 
 // The lock is the file beside the target, open by one writer at a time and gone with its
 // handle: nothing stays behind (after an elevated run, not in Program Files either). A writer
-// that finds it taken tries again for at most cLockWait. 0, or the system's error code
+// that finds it taken tries again until the deadline. 0, or the system's error code
 // (ERROR_SHARING_VIOLATION: still taken at the end).
-DWORD TakeLock(THandle& lock, const std::wstring& target) {
+DWORD TakeLock(THandle& lock, const std::wstring& target, TSteadyTime until) {
     const std::wstring path = target + L".kvlock";
-    const auto until = std::chrono::steady_clock::now() + cLockWait;
     for (;;) {
         lock.Reset(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr,
                                OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE,
@@ -165,10 +164,11 @@ TFileContent ReadSafeFile(const std::string& path, size_t maxSize) {
     return result;
 }
 
-std::string UpdateSafeFile(const std::string& path, size_t maxSize, const TFileChange& change) {
+std::string UpdateSafeFile(const std::string& path, size_t maxSize, const TFileChange& change,
+                           TSteadyTime lockUntil) {
     const std::wstring target = WideText(path);
     THandle lock(INVALID_HANDLE_VALUE);
-    if (const DWORD error = TakeLock(lock, target); error != 0)
+    if (const DWORD error = TakeLock(lock, target, lockUntil); error != 0)
         return error == ERROR_SHARING_VIOLATION ? "файл занят другой программой" : ErrorText(error);
     const TFileContent now = ReadSafeFile(path, maxSize);
     if (!now.Error.empty()) return now.Error;

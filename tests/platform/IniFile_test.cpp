@@ -1,6 +1,7 @@
 #include "platform/IniFile.h"
 
 #include "platform/Cp1251.h"
+#include "platform/SafeFile.h"
 #include "tests/support/OtherUser.h"
 #include "tests/support/TempDir.h"
 
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <random>
 #include <fcntl.h>
@@ -424,18 +426,201 @@ TEST_F(IniFileTest, ParallelWritersLoseNoKey)
     EXPECT_EQ(FilesInFolder(), 1u);
 }
 
-// Another program (or another user) that holds the lock for good costs a few seconds, not a hang.
-TEST_F(IniFileTest, LockHeldForGoodRefusesTheWriteInsteadOfHanging)
+// Another program in the middle of a save (here a thread, held inside its change) keeps the
+// lock: the three keys of a save wait for it once and are refused rather than hang; once the
+// holder is done, the same write goes through.
+TEST_F(IniFileTest, LockHeldForGoodRefusesTheSaveInsteadOfHanging)
 {
     Put(FPath, "[s]\nk=1\n");
     TIniFile ini(FPath);
-    const int holder = open(FFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    ASSERT_EQ(flock(holder, LOCK_EX), 0);
-    EXPECT_FALSE(ini.WriteInteger("s", "k", 2));
-    EXPECT_NE(ini.LastError().find("занят"), std::string::npos) << ini.LastError();
+    std::promise<void> held, release;
+    std::thread holder([&] {
+        UpdateSafeFile(FPath, 1 << 20, [&](const TFileContent&, std::string&) -> std::optional<std::string> {
+            held.set_value();
+            release.get_future().wait();
+            return std::nullopt;
+        });
+    });
+    held.get_future().wait();
+    const auto start = std::chrono::steady_clock::now();
+    {
+        const TIniSave save(&ini);
+        for (const char* key : {"a", "b", "c"}) {
+            EXPECT_FALSE(ini.WriteInteger("s", key, 2));
+            EXPECT_NE(ini.LastError().find("занят"), std::string::npos) << ini.LastError();
+        }
+    }
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    std::printf("a save of three keys under a held lock: %.1f s (one wait is %.1f s)\n", took.count(),
+                std::chrono::duration<double>(cLockWait).count());
     EXPECT_EQ(Get(FPath), "[s]\nk=1\n");
-    close(holder);
+    release.set_value();
+    holder.join();
     EXPECT_TRUE(ini.WriteInteger("s", "k", 2)) << ini.LastError();
+    EXPECT_EQ(FilesInFolder(), 1u) << "the lock file goes with the save";
+}
+
+// A user who may read the settings and their folder but not write them takes no lock a save
+// waits for: the folder's and the file's (a read lock) are not the save's, and the lock file
+// beside the file, there while a save runs, is not open to them.
+TEST_F(IniFileTest, AUserWhoMayNotWriteTheFileCannotStallASave)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as another user";
+    Put(FPath, "[s]\nk=1\n");
+    chmod(FFolder.c_str(), 0755);
+    chmod(FPath.c_str(), 0644);
+    const std::string lockFile = FPath + ".kvlock";
+    std::promise<void> held, release;
+    std::thread save([&] {
+        UpdateSafeFile(FPath, 1 << 20, [&](const TFileContent&, std::string&) -> std::optional<std::string> {
+            held.set_value();
+            release.get_future().wait();
+            return std::nullopt;
+        });
+    });
+    held.get_future().wait();
+    EXPECT_EQ(test::RunAsOtherUser([&] {
+        return open(lockFile.c_str(), O_RDONLY) < 0 && errno == EACCES ? 0 : 1;
+    }), 0) << "the lock file of a running save";
+    release.set_value();
+    save.join();
+
+    int ready[2], done[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(done), 0);
+    std::thread other([&] {
+        test::RunAsOtherUser([&] {
+            const int folder = open(FFolder.c_str(), O_RDONLY | O_DIRECTORY);
+            const int file = open(FPath.c_str(), O_RDONLY);
+            struct flock whole {};
+            whole.l_type = F_RDLCK;
+            const bool took = flock(folder, LOCK_EX) == 0 && flock(file, LOCK_SH) == 0
+                && fcntl(file, F_OFD_SETLK, &whole) == 0;
+            const char told = took && open(lockFile.c_str(), O_RDWR | O_CREAT, 0666) < 0 ? 'y' : 'n';
+            char byte = 0;
+            if (write(ready[1], &told, 1) != 1 || read(done[0], &byte, 1) < 0)
+                return 1;
+            return 0;
+        });
+    });
+    char told = 0;
+    ASSERT_EQ(read(ready[0], &told, 1), 1);
+    EXPECT_EQ(told, 'y') << "every lock it could take held, no lock file made";
+    TIniFile ini(FPath);
+    EXPECT_TRUE(ini.WriteInteger("s", "k", 2)) << ini.LastError();
+    EXPECT_EQ(write(done[1], "x", 1), 1);
+    other.join();
+    for (int fd : {ready[0], ready[1], done[0], done[1]})
+        close(fd);
+    EXPECT_EQ(Get(FPath), "[s]\nk=2\n");
+}
+
+// In a folder others may write (sticky as /tmp is, or not), another user's settings file, or a
+// folder of theirs on the way, may have been left there for this program: it is refused as a
+// planted link is, and never written. This user's and root's own are used; so is another user's
+// file in a folder only they may write (their home).
+TEST_F(IniFileTest, AnotherUsersFileInAFolderOthersMayWriteIsRefused)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "planting a file of another user needs root";
+    const std::string planted = "[ПОРТЫ]\nCOM1=/dev/pts/9\n";
+    const struct {
+        const char* Name;
+        mode_t FolderMode;
+        bool FolderOfOther;  // the file lies in a folder "cfg" of the other user
+        bool FileOfOther;
+        bool Refused;
+    } cases[] = {
+        {"another user's file in a sticky folder", 01777, false, true, true},
+        {"another user's file in a world-writable folder", 0777, false, true, true},
+        {"another user's folder in a sticky folder", 01777, true, true, true},
+        {"root's own file in a sticky folder", 01777, false, false, false},
+        {"another user's file in their own folder", 0755, true, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        fs::remove_all(FFolder / "cfg");
+        fs::remove(FPath);
+        chmod(FFolder.c_str(), c.FolderMode);
+        const std::string path = c.FolderOfOther ? (FFolder / "cfg" / "kalvera-update.ini").string() : FPath;
+        if (c.FolderOfOther) {
+            ASSERT_EQ(mkdir((FFolder / "cfg").c_str(), 0755), 0);
+            ASSERT_EQ(chown((FFolder / "cfg").c_str(), 65534, 65534), 0);
+        }
+        const auto plant = [&] {
+            Put(path, planted);
+            return chmod(path.c_str(), 0666) == 0 ? 0 : 1;
+        };
+        ASSERT_EQ(c.FileOfOther ? test::RunAsOtherUser(plant) : plant(), 0);
+        TIniFile ini(path);
+        EXPECT_EQ(ini.ReadString("ПОРТЫ", "COM1", "none"), c.Refused ? "none" : "/dev/pts/9");
+        EXPECT_EQ(ini.ReadError().find("другого пользователя в общей папке") != std::string::npos, c.Refused)
+            << ini.ReadError();
+        EXPECT_EQ(ini.WriteInteger("УСТРОЙСТВО", "Номер", 3), !c.Refused) << ini.LastError();
+        if (c.Refused)
+            EXPECT_EQ(Get(path), planted);
+    }
+
+    // A lock file planted beside root's own file: the save is refused by it, not made through it.
+    fs::remove_all(FFolder / "cfg");
+    chmod(FFolder.c_str(), 01777);
+    Put(FPath, "[s]\nk=1\n");
+    ASSERT_EQ(test::RunAsOtherUser([&] {
+        return open((FPath + ".kvlock").c_str(), O_RDWR | O_CREAT, 0666) >= 0 ? 0 : 1;
+    }), 0);
+    TIniFile ini(FPath);
+    EXPECT_FALSE(ini.WriteInteger("s", "k", 2));
+    EXPECT_NE(ini.LastError().find("файл блокировки другого пользователя"), std::string::npos) << ini.LastError();
+    EXPECT_EQ(Get(FPath), "[s]\nk=1\n");
+}
+
+// A save keeps who may use the file: root saving a user's file leaves it theirs, owner, group
+// and mode; a user who could not keep the owner (only root may give a file away) refuses the
+// save and says so, rather than take the file over and shut its owner or group out.
+TEST_F(IniFileTest, ASaveKeepsTheFilesOwnerGroupAndModeOrIsRefused)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as another user";
+    constexpr uid_t cOther = 65534;
+    const struct {
+        const char* Name;
+        uid_t Owner;
+        mode_t Mode, FolderMode;
+        bool SavedByOther;
+        bool Refused;
+    } cases[] = {
+        {"root saves a user's private file in the user's folder", cOther, 0600, 0700, false, false},
+        {"root saves a file of the user's group", 0, 0640, 0770, false, false},
+        {"a group member saves another's group file in the group's folder", 0, 0664, 0775, true, true},
+    };
+    chmod(FFolder.c_str(), 0755);
+    const fs::path folder = FFolder / "home";  // not in /tmp itself, which anybody may write
+    const std::string path = (folder / "kalvera-update.ini").string();
+    fs::create_directory(folder);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Put(path, "[s]\nk=1\n");
+        ASSERT_EQ(chown(path.c_str(), c.Owner, cOther), 0);
+        ASSERT_EQ(chmod(path.c_str(), c.Mode), 0);
+        ASSERT_EQ(chown(folder.c_str(), c.Owner, cOther), 0);
+        ASSERT_EQ(chmod(folder.c_str(), c.FolderMode), 0);
+        std::string error;
+        const auto save = [&] {
+            TIniFile ini(path);
+            const bool written = ini.WriteInteger("s", "k", 2);
+            error = ini.LastError();
+            return written ? 0 : 1;
+        };
+        EXPECT_EQ(c.SavedByOther ? test::RunAsOtherUser(save) : save(), c.Refused ? 1 : 0) << error;
+        struct stat after {};
+        ASSERT_EQ(stat(path.c_str(), &after), 0);
+        EXPECT_EQ(after.st_uid, c.Owner);
+        EXPECT_EQ(after.st_gid, cOther);
+        EXPECT_EQ(after.st_mode & 07777, c.Mode);
+        EXPECT_EQ(Get(path), c.Refused ? "[s]\nk=1\n" : "[s]\nk=2\n");
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+    }
 }
 
 // The operator's way of keeping a file as it is: read as usual, never replaced, also when it was

@@ -5,6 +5,7 @@
 #include "app/engine/FirmwareFile.h"
 #include "app/engine/Settings.h"
 #include "platform/IniFile.h"
+#include "platform/SafeFile.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -212,34 +214,61 @@ TEST_F(EndToEnd, SighupEndsOrderlyToo) {
     IdentifyThenSignal(SIGHUP, true);
 }
 
-// The disk refuses the settings (a file size limit stands for a full disk): the operator sees
-// the reason in one box, the old file stays as it was, and the program still ends.
-TEST_F(EndToEnd, SettingsThatCannotBeWrittenAreToldInABoxAndTheFileIsKept) {
-    ASSERT_NO_FATAL_FAILURE(StartSimulator({"--family", "6", "--timeout", "60"}, "-1"));
-    const std::string before = ReadFile(IniPath);
-    rlimit saved{};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    rlimit small = saved;
-    small.rlim_cur = 16;
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    setrlimit(RLIMIT_FSIZE, &small);  // inherited by the program only
-    Program = Spawn({Binary("app/kalvera-update")}, true);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
-    ASSERT_GT(Program.Pid, 0);
-    WaitUntilListening();
-    EXPECT_EQ(Remote({"select", "200", "0"}), 0);
+// The save at the end fails under a signal, here because the disk refuses the settings (a file
+// size limit stands for a full disk) and because another program holds the file's lock and
+// hangs: nobody may be there to close a box, so the reason goes to standard error, once, and
+// the program ends after one wait for the lock, not one per key. The old file stays as it was.
+TEST_F(EndToEnd, SettingsThatCannotBeWrittenAtASignalAreToldOnStandardErrorAndTheProgramEnds) {
+    for (const bool diskFull : {true, false}) {
+        SCOPED_TRACE(diskFull ? "disk full" : "lock held");
+        ASSERT_NO_FATAL_FAILURE(StartSimulator({"--family", "6", "--timeout", "60"}, "-1"));
+        const std::string before = ReadFile(IniPath);
+        rlimit saved{};
+        getrlimit(RLIMIT_FSIZE, &saved);
+        rlimit small = saved;
+        small.rlim_cur = 16;
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        if (diskFull) setrlimit(RLIMIT_FSIZE, &small);  // inherited by the program only
+        Program = Spawn({Binary("app/kalvera-update")}, true);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, oldHandler);
+        ASSERT_GT(Program.Pid, 0);
+        WaitUntilListening();
+        EXPECT_EQ(Remote({"select", "200", "0"}), 0);
 
-    Signal(Program.Pid, SIGTERM);
-    std::string output;
-    const std::string told = "Ошибка записи файла настроек " + IniPath + ": ";  // then the system's reason
-    for (int i = 0; i < 100 && output.find(told) == std::string::npos; ++i)
-        output += ReadOutput(Program.Out, 100ms);
-    EXPECT_NE(output.find(told), std::string::npos) << output;
-    EXPECT_EQ(waitpid(Program.Pid, nullptr, WNOHANG), 0) << "the box waits for the operator";
-    Signal(Program.Pid, SIGTERM);  // dismisses it
-    EXPECT_EQ(WaitExit(Program.Pid, 20s), 0);
-    EXPECT_EQ(ReadFile(IniPath), before);
+        std::promise<void> held, release;
+        std::thread holder;
+        if (!diskFull) {
+            holder = std::thread([&] {
+                UpdateSafeFile(IniPath, 1 << 20, [&](const TFileContent&, std::string&) -> std::optional<std::string> {
+                    held.set_value();
+                    release.get_future().wait();
+                    return std::nullopt;
+                });
+            });
+            held.get_future().wait();
+        }
+        Signal(Program.Pid, SIGTERM);
+        const int status = WaitExit(Program.Pid, 20s);
+        if (holder.joinable()) {
+            release.set_value();
+            holder.join();
+        }
+        EXPECT_EQ(status, 0) << "no box waits for a second signal";
+        const std::string output = ReadOutput(Program.Out, 2s);
+        const std::string told = "Ошибка записи файла настроек " + IniPath + ": ";  // then the reason
+        const size_t first = output.find(told);
+        EXPECT_NE(first, std::string::npos) << output;
+        EXPECT_EQ(output.find(told, first + 1), std::string::npos) << "told once\n" << output;
+        if (!diskFull) EXPECT_NE(output.find("занят", first), std::string::npos) << output;
+        EXPECT_EQ(ReadFile(IniPath), before);
+        close(Program.Out);
+        Program = {};
+        Signal(Simulator.Pid, SIGTERM);
+        WaitExit(Simulator.Pid, 10s);
+        close(Simulator.Out);
+        Simulator = {};
+    }
 }
 
 // A settings file the program cannot read (here: grown past 1 MiB) is told once, in a box at
