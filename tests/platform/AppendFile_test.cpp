@@ -143,16 +143,32 @@ TEST(AppendFile, ProcessesKilledBetweenAndUnderAppendsLeaveEveryFinishedRecordOn
     }
     EXPECT_GT(kills, 60);
 
+    // A kill under a write may leave the start of its record, ended by the next append as a line
+    // of its own (which the journal's reader passes over): never a record that was finished, never
+    // the parts of two records in one line.
     std::map<std::string, int> seen;
+    int torn = 0;
     for (const std::string& line : ReadRecordLines(place.Path).Lines) {
         const size_t space = line.find(' ');
-        ASSERT_NE(space, std::string::npos) << "a split record: " << line.substr(0, 40);
+        const size_t slash = line.rfind('/', space);
+        if (space == std::string::npos || slash == std::string::npos) {
+            ++torn;
+            EXPECT_EQ(line.find_first_not_of("0123456789/"), std::string::npos) << line.substr(0, 40);
+            continue;
+        }
         const std::string id = line.substr(0, space);
-        const uint32_t n = std::stoul(id.substr(id.rfind('/') + 1));
-        const char fill = 'a' + (id[0] - '0');
-        ASSERT_EQ(line.substr(space + 1), std::string((n * 977) % 6000, fill)) << "record " << id;
-        ++seen[id];
+        const uint32_t n = std::stoul(id.substr(slash + 1));
+        const std::string whole((n * 977) % 6000, static_cast<char>('a' + (id[0] - '0')));
+        const std::string body = line.substr(space + 1);
+        if (body == whole) {
+            ++seen[id];
+            continue;
+        }
+        ++torn;
+        EXPECT_EQ(whole.compare(0, body.size(), body), 0) << "a mixed record " << id;
+        EXPECT_EQ(finished.count(id), 0u) << "a finished record torn " << id;
     }
+    EXPECT_LE(torn, kills);
     for (const std::string& id : finished) EXPECT_EQ(seen[id], 1) << id;
     for (const auto& [id, count] : seen) EXPECT_EQ(count, 1) << id;
 }
