@@ -67,6 +67,10 @@ inline std::string BusyLockFile(const std::string& path, const std::string& lock
            "удалите этот файл.";
 }
 
+inline std::string Console(const std::string& path) {
+    return "Порт не открыт!\r\n" + path + " - консоль системы: программа её не открывает.";
+}
+
 inline std::string Missing(const std::string& path) {
     return "Порт не открыт!\r\nУстройство " + path +
            " не найдено.\r\nПроверьте, подключен ли адаптер.";

@@ -1,11 +1,13 @@
 // Who may use a device node, from stat and the user database.
 #include "link/posix/SBCOMportDiagnosis.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <string_view>
 #include <vector>
 
 namespace kv {
@@ -26,6 +28,15 @@ std::string NameOf(unsigned id, F lookup, char* TRecord::*name) {
     return error == 0 && found ? std::string(found->*name) : std::to_string(id);
 }
 
+// Groups whose members may use far more than a serial port: to write to every terminal, read
+// the disks or memory, read the passwords, administer the system.
+constexpr std::string_view cWideGroups[] = {"root", "tty",  "disk", "kmem", "mem",  "shadow",
+                                            "adm",  "sudo", "wheel", "sys", "staff"};
+
+bool IsWideGroup(gid_t gid, const std::string& name) {
+    return gid == 0 || std::find(std::begin(cWideGroups), std::end(cWideGroups), name) != std::end(cWideGroups);
+}
+
 }  // namespace
 
 std::optional<TNodeAccess> NodeAccess(const std::string& path) {
@@ -40,7 +51,7 @@ std::optional<TNodeAccess> NodeAccess(const std::string& path) {
         uid, [&](passwd* p, char* b, size_t n, passwd** r) { return getpwuid_r(uid, p, b, n, r); },
         &passwd::pw_name);
     access.GroupMayUse = (st.st_mode & (S_IRGRP | S_IWGRP)) == (S_IRGRP | S_IWGRP);
-    access.RootGroup = st.st_gid == 0;
+    access.WideGroup = IsWideGroup(st.st_gid, access.Group);
     return access;
 }
 

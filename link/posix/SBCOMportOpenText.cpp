@@ -12,7 +12,7 @@ std::string AccessText(const std::string& path) {
     const auto access = NodeAccess(path);
     if (!access) return port_texts::AccessClosed(path, std::string());
     if (!access->GroupMayUse) return port_texts::AccessClosed(path, access->Group);
-    if (access->RootGroup) return port_texts::AccessAdminOnly(path, access->Group);
+    if (access->WideGroup) return port_texts::AccessAdminOnly(path, access->Group);
     return port_texts::AccessDenied(path, access->Group, access->User);
 }
 
@@ -30,6 +30,7 @@ std::string OpenFailureText(TDeviceError error, const std::string& path, const T
         case deAccess: return AccessText(path);
         case deBusy: return BusyText(path, holder);
         case deNoDevice: return port_texts::Missing(path);
+        case deConsole: return port_texts::Console(path);
         default: return port_texts::BadHandle;
     }
 }
