@@ -103,8 +103,9 @@ bool TFlashRun::OpenTrace() {
 
 void TFlashRun::EndTrace() {
     FTrace->Flush();
-    if (const std::string reason = FTrace->EndReason(); !reason.empty())
-        FListener.RunLine(FIndex, "error: trace ended: " + FJob.TracePath + ": " + reason);
+    FResult.TraceEnd = FTrace->EndReason();
+    if (!FResult.TraceEnd.empty())
+        FListener.RunLine(FIndex, "error: trace ended: " + FJob.TracePath + ": " + FResult.TraceEnd);
 }
 
 // The rate only where the model offers a choice; a refused file has shown its box.

@@ -22,4 +22,8 @@ struct TNodeAccess {
 
 std::optional<TNodeAccess> NodeAccess(const std::string& path);
 
+// The owner's name of a file this user may not remove (its folder shuts this user out, or is
+// sticky and neither the file nor the folder is this user's); none when this user may.
+std::optional<std::string> KeeperOf(const std::string& file);
+
 }  // namespace kv

@@ -18,7 +18,11 @@ std::string AccessText(const std::string& path) {
 
 std::string BusyText(const std::string& path, const TPortHolder& holder) {
     if (holder.Pid) return port_texts::Busy(path, holder.Command, holder.Pid);
-    if (!holder.LockFile.empty()) return port_texts::BusyLockFile(path, holder.LockFile);
+    if (!holder.LockFile.empty()) {
+        if (const auto keeper = KeeperOf(holder.LockFile))
+            return port_texts::BusyLockFileOfOther(path, holder.LockFile, *keeper);
+        return port_texts::BusyLockFile(path, holder.LockFile);
+    }
     return port_texts::BusyUnknown(path);
 }
 

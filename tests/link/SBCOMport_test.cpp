@@ -10,6 +10,7 @@
 #include "platform/VirtualPump.h"
 #include "platform/qt/QtPump.h"
 #include "support/SerialPortContract.h"
+#include "support/OtherUser.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -273,6 +274,31 @@ TEST(SBCOMportConsole, TheKernelsConsoleIsNeverOpened) {
         }
     }
     SetTtyClassFolder("/sys/class/tty");
+}
+
+// A stale lock file in a sticky folder (as /run/lock is) that belongs to another user: the
+// unprivileged user may not remove it, so the text names who can; its own lock file it may.
+TEST(SBCOMportBusy, ALockFileTheUserMayNotRemoveNamesWhoCan) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to give the lock files to other users";
+    kv::test::TTempDir dir;
+    ASSERT_EQ(chmod(dir.Path().c_str(), 0755), 0);
+    const std::string folder = dir.Path() + "/lock";
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    ASSERT_EQ(chmod(folder.c_str(), 01777), 0);
+    const std::string others = dir.Write("lock/LCK..ttyS7", "      4242\n");
+    const std::string own = dir.Write("lock/LCK..ttyS8", "      4243\n");
+    ASSERT_EQ(chown(others.c_str(), 65533, 65533), 0);
+    ASSERT_EQ(chown(own.c_str(), 65534, 65534), 0);
+    const std::string port = "/dev/ttyS7";
+    const int held = kv::test::RunAsOtherUser([&] {
+        const bool othersNamed = OpenFailureText(deBusy, port, {0, {}, others}) ==
+                                 port_texts::BusyLockFileOfOther(port, others, "65533");
+        const bool ownPlain = OpenFailureText(deBusy, port, {0, {}, own}) == port_texts::BusyLockFile(port, own);
+        return othersNamed && ownPlain ? 0 : 1;
+    });
+    EXPECT_EQ(held, 0);
+    // The superuser may remove any: the plain advice.
+    EXPECT_EQ(OpenFailureText(deBusy, port, {0, {}, others}), port_texts::BusyLockFile(port, others));
 }
 
 TEST(SBCOMportBusy, AHolderInAnotherProcessIsNamed) {
