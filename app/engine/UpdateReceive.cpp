@@ -117,14 +117,11 @@ void TUpdateEngine::PortRxChar(int32_t count) {
 void TUpdateEngine::StopWithReplyInHand() {
     FStopDeferred = false;
     ++FStopsInHand;
+    FTimeOut.Stop();
     if (FState == usBaudSwitch && ReadOneByte() == cAck) FRateAccepted = true;
     FPort.PurgeIn();
-    if (FState == usWriteBlock) {
-        FTimeOut.Stop();
-        SendSignOffCommand();
-    } else {
-        SignOffOrReset();
-    }
+    if (FState == usWriteBlock) SendSignOffCommand();
+    else SignOffOrReset();
 }
 
 void TUpdateEngine::OnWakeReply(int32_t count) {
