@@ -138,7 +138,6 @@ void Report(const TFlashOptions& o, const std::vector<TFlashResult>& results) {
 int RunPorts(const TFlashOptions& o, const TModelTarget& model, TPortMap& map) {
     TJobs jobs = MakeJobs(o, model, map);
     if (!jobs.Error.empty()) return UsageError(jobs.Error);
-    CatchStopSignals();
     TFlashScreen screen(stderr, ScreenMode(o));
     TFlashSupervisor supervisor(screen);
     const std::vector<TFlashResult> results = supervisor.Run(jobs.List);
@@ -155,7 +154,6 @@ int RunStation(const TFlashOptions& o, const TModelTarget& model) {
         return ecPortFailed;
     }
     TPortArrivals arrivals(o.Only);
-    CatchStopSignals();
     TFlashScreen screen(stderr, o.Quiet ? TFlashScreen::smQuiet : TFlashScreen::smPipe, true);
     std::fprintf(stderr, "waiting for devices (%s); SIGINT ends\n", PrintableName(monitor->Source()).c_str());
     TFlashSupervisor supervisor(screen);
@@ -189,11 +187,14 @@ int main(int argc, char** argv) {
         default: break;
     }
 
+    // Before the settings, which may wait for another program's save: a stop meanwhile is
+    // kept for the runs, which then end before they begin.
+    CatchStopSignals();
     TIniFile settings(WindowSettingsPath(args[0]));
     TPortMap map(&settings);
     map.Assign(ScanSerialDevices());
     TellUnkeptPortNumbers(map);
-    if (o.Action == faListPorts) return Listed(PortList(map));
+    if (o.Action == faListPorts) return StopRequestedYet() ? ecInterrupted : Listed(PortList(map));
     std::string error;
     const auto model = ResolveModel(o.Model, o.Rate, error);
     if (!model) return UsageError(error);

@@ -9,7 +9,7 @@
 //   udev has made its node and links (/dev/serial/by-id).
 // - inotify on one folder otherwise (containers, minimal systems), or when the owner names a
 //   folder: /dev, /dev/serial/by-id, or a folder of links made for a test. An entry is reported
-//   as added when it is, or links to, a character device that the owner's filter takes, and as
+//   as added when it is, or links to, a device or a FIFO that the owner's filter takes, and as
 //   removed when such an entry goes away; hidden entries (".name", links that udev is about to
 //   rename into place) are not. The folder may be missing or vanish (udev removes
 //   /dev/serial/by-id with the last adapter): its nearest existing parent is watched until it is
@@ -18,8 +18,9 @@
 //
 // The default monitor (OpenPortMonitor) reports the serial ports that discovery would list
 // (IsSerialPort: hardware behind the terminal, not the console) as they come, and their removal
-// (from udev: the removal of every terminal node). A named folder's monitor reports every character device in it: the folder
-// is the owner's choice of what to watch.
+// (from udev: the removal of every terminal node). A named folder's monitor reports every device
+// and FIFO in it (the owner tells the ports from the rest): the folder is the owner's choice of
+// what to watch.
 //
 // On Windows the default monitor is the system's device-change notice, received by a
 // message-only window of the thread that opens it (its pump must dispatch window messages), and

@@ -67,8 +67,9 @@ public:
     // without waiting for carrier; first claiming it by the terminal programs' lock file), and
     // keeps the configuration found for Restore. Busy also when another process merely has the
     // node open, or holds exclusive mode that does not stop this one (the superuser): Holder()
-    // then says who, as far as the system tells. The failure comes back with its code and the
-    // system's error code, without text.
+    // then says who, as far as the system tells. The kernel's console is never opened
+    // (deConsole). The failure comes back with its code and the system's error code, without
+    // text.
     TPortError Open(const std::string& path);
     // Gives up the claim; exclusive mode is cleared only when this object set it.
     void Close();

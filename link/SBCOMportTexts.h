@@ -67,6 +67,18 @@ inline std::string BusyLockFile(const std::string& path, const std::string& lock
            "удалите этот файл.";
 }
 
+// The same, where this user may not remove that file: its owner or the administrator can.
+inline std::string BusyLockFileOfOther(const std::string& path, const std::string& lockFile,
+                                       const std::string& owner) {
+    return "Порт не открыт!\r\n" + path + " занят другой программой:\r\nего блокирует файл " +
+           lockFile + ".\r\nЗакройте её и повторите попытку;\r\nесли порт никто не занимает, "
+           "этот файл может удалить\r\nего владелец (" + owner + ") или администратор.";
+}
+
+inline std::string Console(const std::string& path) {
+    return "Порт не открыт!\r\n" + path + " - консоль системы: программа её не открывает.";
+}
+
 inline std::string Missing(const std::string& path) {
     return "Порт не открыт!\r\nУстройство " + path +
            " не найдено.\r\nПроверьте, подключен ли адаптер.";

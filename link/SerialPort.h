@@ -56,6 +56,7 @@ enum TDeviceError : uint8_t {
     deWhileOpen,  // a setting that cannot change while the port is open
     deLine,       // line errors flagged on received bytes (parity, framing, overrun)
     deControl,    // a modem or flow-control line could not be set
+    deConsole,    // the kernel's console: never opened
     deOther
 };
 

@@ -35,6 +35,7 @@ json PortJson(const TFlashResult& r) {
         {"box", nullptr},
         {"exit_code", r.ExitCode},
         {"result", r.Word},
+        {"trace_error", r.TraceEnd.empty() ? json(nullptr) : json(r.TraceEnd)},
     };
     if (r.Decision) {
         j["device_version"] = r.Decision->DeviceVersion;

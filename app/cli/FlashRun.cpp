@@ -110,8 +110,9 @@ bool TFlashRun::OpenTrace() {
 
 void TFlashRun::EndTrace() {
     FTrace->Flush();
-    if (const std::string reason = FTrace->EndReason(); !reason.empty())
-        FListener.RunLine(FIndex, "error: trace ended: " + FJob.TracePath + ": " + reason);
+    FResult.TraceEnd = FTrace->EndReason();
+    if (!FResult.TraceEnd.empty())
+        FListener.RunLine(FIndex, "error: trace ended: " + FJob.TracePath + ": " + FResult.TraceEnd);
 }
 
 // Subscribed after the run itself, so the record's exit code is the one the run exits with.

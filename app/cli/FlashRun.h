@@ -61,6 +61,7 @@ struct TFlashResult {
     std::optional<TRunOutcome> Outcome;
     bool Usage = false;        // the run could not be set up (the trace file)
     bool Interrupted = false;  // a stop signal reached the run
+    std::string TraceEnd;      // why the trace ended early (a full disk...); empty: it held
     // From the exit policy (FlashReport.h): the port's exit status and its word.
     int ExitCode = 0;
     std::string Word;

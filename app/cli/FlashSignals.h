@@ -29,6 +29,8 @@ bool StopSignalsCaught();
 TWaitable StopSignalHandle();
 // Takes what the request left on the object, so it is not ready again.
 void DrainStopSignals();
+// A stop request has come since CatchStopSignals (drained or not).
+bool StopRequestedYet();
 
 // Standard output or error where it is a pipe the pump can watch: ready once its reader has
 // closed it, and not before (a terminal's hang-up comes as a stop request). None on Windows.

@@ -90,7 +90,9 @@ void TFlashSupervisor::StopRequested(const char* why) {
     if (FStopping) return;
     FStopping = true;
     StopAsking();
-    FScreen.Note(std::string(why) + ": signing off (a second signal ends at once)");
+    // With nothing under way there is nothing to sign off.
+    if (AllEnded()) FScreen.Note(why);
+    else FScreen.Note(std::string(why) + ": signing off (a second signal ends at once)");
     for (TRunControl& control : FControls) control.Interrupt();
 }
 

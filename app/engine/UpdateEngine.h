@@ -141,8 +141,10 @@ public:
     // Stop: ends the run under way at any point, the way "Отменить" ends it in that state:
     // a fixed-rate family ends without a word to the device; any other signs off (under a
     // block: drops the block and waits for the device's next byte; elsewhere: the reset
-    // command). A run that is already ending under a time-out is left to end; nothing without
-    // a run.
+    // command). A stop while a reply is awaited to settle, or while the adapter's answer to a
+    // rate command is awaited, acts once that reply is in: the device that answered a block
+    // gets the sign-off, and an adapter that accepted a rate hears the reset at that rate. A
+    // run that is already ending under a time-out is left to end; nothing without a run.
     void Stop();
     // RequestClose: the window's close request; true when the front end may end now.
     bool RequestClose() { return KRFormCloseQuery(); }
@@ -217,8 +219,11 @@ private:
     void SendIdentifyCommand();
     void SendFinishCommand();
     void AbortRun();
+    void SendSignOffCommand();
     void SendResetCommand();
     void SignOffOrReset();
+    void StopWithReplyInHand();
+    bool SpeakAtAcceptedRate();
     void FinishRun();
     void FailRun();
     void TimeOutExpired();
@@ -323,6 +328,10 @@ private:
     bool FFastReplies = false;
     bool FFramedWriting = false;  // the kind-6 framed write is under way
     bool FFramedStop = false;     // Cancel or a close request asked it to stop after its block
+    bool FReplySettled = true;    // false while the default receive handler waits for its reply
+    bool FStopDeferred = false;   // a stop came meanwhile: it acts once the reply is in hand
+    uint32_t FStopsInHand = 0;    // stops that took the reply a handler was woken by
+    bool FRateAccepted = false;   // the adapter acknowledged the switch to FBaudIndex
     int FHandlerDepth = 0;
     TTimeOut FTimeOut;
     std::unique_ptr<TPumpTimer> FTimerForSTM;

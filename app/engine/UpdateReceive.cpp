@@ -85,7 +85,13 @@ bool TUpdateEngine::ReplyWhole(int32_t count) const {
 
 void TUpdateEngine::PortRxChar(int32_t count) {
     TDepthGuard depth(FHandlerDepth);
-    if (!ReplyWhole(count)) WaitProcessing(cSettleMs);
+    const uint32_t stops = FStopsInHand;
+    if (!ReplyWhole(count)) {
+        TBusyGuard settling(FReplySettled);
+        WaitProcessing(cSettleMs);
+    }
+    if (FStopDeferred) StopWithReplyInHand();
+    if (FStopsInHand != stops) return;  // the reply went with the stop, here or in a nested call
     TBusyGuard busy(FReceiveIdle);
     switch (FState) {
         case usWake: OnWakeReply(count); break;
@@ -103,6 +109,19 @@ void TUpdateEngine::PortRxChar(int32_t count) {
         case usReset: OnSignOffReply(count); break;
         default: break;  // the bytes stay queued
     }
+}
+
+// A stop that came while the reply settled acts with the reply in hand: after a block the
+// device has taken the whole block and listens for the sign-off, and after a rate command the
+// reply says at which rate the adapter now listens.
+void TUpdateEngine::StopWithReplyInHand() {
+    FStopDeferred = false;
+    ++FStopsInHand;
+    FTimeOut.Stop();
+    if (FState == usBaudSwitch && ReadOneByte() == cAck) FRateAccepted = true;
+    FPort.PurgeIn();
+    if (FState == usWriteBlock) SendSignOffCommand();
+    else SignOffOrReset();
 }
 
 void TUpdateEngine::OnWakeReply(int32_t count) {
@@ -140,6 +159,7 @@ void TUpdateEngine::OnBaudSwitchReply() {
     const uint8_t reply = ReadOneByte();
     if (reply == cAck) {
         FTimeOut.Stop();
+        FRateAccepted = true;
         FTimerForBaudRate->SetEnabled(true);
     } else if (reply == cNak) {
         FTimeOut.Stop();

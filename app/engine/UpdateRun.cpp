@@ -180,13 +180,28 @@ void TUpdateEngine::AbortRun() {
         SetState(usSignOff);
         return;
     }
+    SendSignOffCommand();
+}
+
+void TUpdateEngine::SendSignOffCommand() {
     const uint8_t command = cFinishByte;
     SendCommand(usSignOff, cSignOffMs, {&command, 1});
 }
 
 void TUpdateEngine::SendResetCommand() {
+    if (!SpeakAtAcceptedRate()) return;  // the port failed and said so: the run has ended
     const uint8_t command = cFinishByte;
     SendCommand(usReset, cSignOffMs, {&command, 1});
+}
+
+// An adapter that has acknowledged a rate listens at it only: a reset before the line-rate
+// timer's reopen goes out at that rate too.
+bool TUpdateEngine::SpeakAtAcceptedRate() {
+    if (!FRateAccepted || FPort.BaudRate() == FBaudIndex) return true;
+    FTimerForBaudRate->SetEnabled(false);
+    FPort.Close();
+    FPort.SetBaudRate(FBaudIndex);
+    return OpenPort();
 }
 
 // The sign-off of Cancel and of a refused close request.
@@ -195,6 +210,10 @@ void TUpdateEngine::SignOffOrReset() {
         // A framed block waits for its status frame, which the reset state would take: the
         // block ends under its protocol, then the framed write signs off.
         FFramedStop = true;
+    } else if (!FReplySettled || (FState == usBaudSwitch && FTimeOut.Enabled())) {
+        // The reply awaited tells what the device listens for, and at which rate the adapter
+        // does: see StopWithReplyInHand.
+        FStopDeferred = true;
     } else if (FState == usWriteBlock) {
         FTimeOut.Stop();
         AbortRun();
@@ -224,6 +243,10 @@ void TUpdateEngine::FailRun() {
 void TUpdateEngine::TimeOutExpired() {
     TDepthGuard depth(FHandlerDepth);
     FTimeOut.Stop();
+    if (FStopDeferred) {
+        StopWithReplyInHand();
+        return;
+    }
     if (IsFixedRateFamily(FFamily)) {
         Box(brDeviceSilent);
         FinishRun();
@@ -276,6 +299,8 @@ void TUpdateEngine::WindUp() {
     FTimerForBaudRate->SetEnabled(false);
     FPort.Close();
     SetState(usIdle);
+    FStopDeferred = false;
+    FRateAccepted = false;
     FBlockCount = 0;
     FBlockNo = 0;
     FControls.ProgressBar.Visible = false;
@@ -311,7 +336,7 @@ void TUpdateEngine::PortTxEmpty() {
 
 // Signing off under a time-out already, or the wind-up scheduled: nothing left to stop.
 bool TUpdateEngine::SigningOff() const {
-    if (FTimerForSTM->Enabled() || FFramedStop) return true;
+    if (FTimerForSTM->Enabled() || FFramedStop || FStopDeferred) return true;
     return (FState == usSignOff || FState == usReset) && FTimeOut.Enabled();
 }
 
@@ -335,6 +360,13 @@ void TUpdateEngine::CancelButtonClick() {
 bool TUpdateEngine::KRFormCloseQuery() {
     const bool mayClose = IsFixedRateFamily(FFamily) || FCloseRequest;
     if (FState != usIdle) NoteOperatorEnd();
+    if (mayClose && !IsFixedRateFamily(FFamily) && WaitsWithoutTimeOut()) {
+        // Asked again while the run waits for the device's next byte: the reset goes out, as a
+        // further Cancel sends it, and the window closes at its wind-up.
+        TDepthGuard depth(FHandlerDepth);
+        SignOffOrReset();
+        return false;
+    }
     if (mayClose && FHandlerDepth > 0) {
         // Closing now would destroy the engine under its own wait: let the wind-up close.
         FCloseRequest = true;

@@ -1,5 +1,6 @@
-// The port monitor's inotify source: the entries of one folder that are (or link to) character
-// devices, followed through the folder's own disappearance and return.
+// The port monitor's inotify source: the entries of one folder that are (or link to) devices or
+// FIFOs, followed through the folder's own disappearance and return. Only character devices can
+// be ports; the others come too, so that the station says why it passes them over.
 #include "link/PortMonitor.h"
 
 #include <cerrno>
@@ -29,7 +30,8 @@ constexpr uint32_t WatchLost = IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED;
 bool IsDeviceEntry(const fs::path& path) {
     const std::string name = path.filename().string();
     struct stat st {};
-    return !name.empty() && name[0] != '.' && stat(path.c_str(), &st) == 0 && S_ISCHR(st.st_mode);
+    return !name.empty() && name[0] != '.' && stat(path.c_str(), &st) == 0 &&
+           (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISFIFO(st.st_mode));
 }
 
 class TFolderMonitor : public TPortMonitor {

@@ -1,6 +1,7 @@
 #include "link/SBCOMportDevice.h"
 
 #include "link/posix/CommConfigTermios.h"
+#include "link/posix/KernelConsole.h"
 #include "link/posix/PortLockFile.h"
 #include "link/posix/PortOpeners.h"
 #include "link/posix/SBCOMportRate.h"
@@ -139,6 +140,7 @@ bool TTtyDevice::IsOpen() const { return FState->Fd >= 0; }
 TPortError TTtyDevice::Open(const std::string& path) {
     Close();
     FHolder = {};
+    if (IsKernelConsole(path)) return {deConsole, 0, {}};
     // The lock comes first: opening a line can already disturb it (DTR rises).
     if (const auto lock = FState->LockFile.Take(path)) {
         FHolder = {lock->Pid, lock->Pid ? CommandOf(lock->Pid) : std::string(), lock->LockFile};

@@ -45,7 +45,7 @@ TEST(EngineEvents, ARoadReportsItsStatesDecisionProgressBoxAndOutcomeInOrder) {
 
 // The operator's own ends: before the first block nothing was written, after it the image is
 // incomplete. Neither shows a box. Under a block the run waits for the device's next byte after
-// the first request, so the operator asks twice there.
+// the first request, so the operator asks twice there: the second request sends the reset.
 TEST(EngineEvents, OperatorEndsTellWhetherBlocksHadGoneOut) {
     struct TCase {
         const char* Name;
@@ -82,11 +82,11 @@ TEST(EngineEvents, OperatorEndsTellWhetherBlocksHadGoneOut) {
         if (c.AfterFirstBlock) {
             rig.Pump.AdvanceBy(5000);
             EXPECT_TRUE(rig.Events.Results.empty());
-            EXPECT_EQ(end(), c.ByClose) << "a second close request is granted";
+            EXPECT_FALSE(end()) << "a second close request waits for the reset's wind-up";
         }
-        if (!(c.ByClose && c.AfterFirstBlock)) {
-            ASSERT_TRUE(rig.RunToIdle());
-        }
+        ASSERT_TRUE(rig.RunToIdle());
+        if (c.AfterFirstBlock) EXPECT_EQ(rig.Commands().back(), 0x57);
+        EXPECT_EQ(rig.View.Closed, c.ByClose);
         ASSERT_EQ(rig.Events.Results.size(), 1u);
         EXPECT_EQ(rig.Events.Results[0].Outcome, c.Outcome);
         EXPECT_FALSE(rig.Events.Results[0].HasBox);

@@ -243,20 +243,23 @@ TEST_F(UpdateControl, CloseRequestSignsOffFirstThenCloses) {
     EXPECT_TRUE(rig.Engine().KRFormCloseQuery());
 }
 
-// Cancel while the handler settles on a block's acknowledgement purges it: the sign-off state
-// then finds nothing to read and polls four times, each pause set by the line rate.
+// A block's time-out that expires while the handler settles on the block's late acknowledgement
+// purges it: the sign-off state then finds nothing to read and polls four times, each pause set
+// by the line rate.
 TEST_F(UpdateControl, ReplyReadingPollsByLineRate) {
     const std::pair<int, uint64_t> cases[] = {{0, 50}, {3, 30}, {4, 25}};  // rate item, poll ms
+    constexpr uint64_t cLateAckMs = 2500 - 20;  // the block's time-out is 2500 ms
     for (const auto& [rateItem, pollMs] : cases) {
         SCOPED_TRACE(rateItem);
         Rig.SelectRateItem(rateItem);
         RunToDecision();
         Device.Mute = [&](const TBytes& w) {
-            if (w.size() == 258) Rig.Pump.Post([&] { Engine().CancelButtonClick(); }, 20);
-            return false;
+            if (w.size() != 258) return false;
+            Port().Reply({0x06}, cLateAckMs);
+            return true;
         };
         Engine().WriteButtonClick();
-        const uint64_t ackAt = Port().Writes.back().AtMs + Device.DelayMs;
+        const uint64_t ackAt = Port().Writes.back().AtMs + cLateAckMs;
         ASSERT_TRUE(Rig.Pump.RunUntil([&] { return Engine().WindUpPending(); }, 5000));
         EXPECT_EQ(Rig.Pump.Now() - ackAt, 50 + 4 * pollMs);
         Device.Mute = [](const TBytes&) { return false; };

@@ -156,7 +156,7 @@ TEST(FlashOperator, PortsWhoseTraceNamesWouldMeetTraceApart) {
 
 // A trace that cannot be written on (here: past the file size the shell allows) ends; the run
 // goes on, and its end is told as one of the run's own lines, not from the trace's thread into
-// whatever line the screen is drawing.
+// whatever line the screen is drawing; the JSON result carries why.
 TEST(FlashOperator, ATraceThatEndsIsToldAsOneOfTheRunsLines) {
     TTempDir dir;
     const std::string trace = dir.File("trace");
@@ -166,10 +166,11 @@ TEST(FlashOperator, ATraceThatEndsIsToldAsOneOfTheRunsLines) {
         << error;
     const std::string script = "trap '' XFSZ; ulimit -f 1; exec '" + FlashProgram() + "' --port '" +
                                sim.SlavePath() + "' --model 19 --file '" + ImageFile(dir) + "' --yes --trace '" +
-                               trace + "'";
+                               trace + "' --json";
     TChildProcess flash;
     ASSERT_TRUE(flash.Start({"/bin/sh", "-c", script}, error)) << error;
     EXPECT_EQ(flash.Wait(30000), 0) << flash.Err();
+    EXPECT_EQ(nlohmann::json::parse(flash.Out())["trace_error"], "File too large") << flash.Out();
     const std::string told = "error: trace ended: " + trace + ": ";
     const std::vector<std::string> lines = Lines(flash.Err());
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.starts_with(told); }), 1)

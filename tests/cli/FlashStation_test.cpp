@@ -17,6 +17,9 @@
 #include <fstream>
 #include <memory>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 namespace kv::test {
 namespace {
 
@@ -107,6 +110,13 @@ TEST(FlashStation, PassesOverWhatIsNoSerialDeviceOrPluggedAlreadyAndKeepsEveryTr
 
     for (const char* node : {"null", "ptmx"})
         std::filesystem::create_symlink(std::string("/dev/") + node, folder + "/" + node);
+    // A FIFO and a block device are no ports either: a link to each.
+    const std::string fifo = dir.File("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_symlink(fifo, folder + "/fifo");
+    const std::string block = dir.File("block");
+    const bool blockMade = mknod(block.c_str(), S_IFBLK | 0600, makedev(7, 200)) == 0;  // root only
+    if (blockMade) std::filesystem::create_symlink(block, folder + "/block");
     const std::string odd = folder + "/dev\\n\\x1b[31m";
     const std::string oddRaw = folder + "/dev\n\x1b[31m";
     const std::string again = folder + "/again";
@@ -127,8 +137,14 @@ TEST(FlashStation, PassesOverWhatIsNoSerialDeviceOrPluggedAlreadyAndKeepsEveryTr
     const std::string said = flash.Err();
     EXPECT_EQ(Count(said, folder + "/null: skipped: not a serial device (/dev/null)\n"), 1u) << said;
     EXPECT_EQ(Count(said, folder + "/ptmx: skipped: not a serial device ("), 1u) << said;
+    EXPECT_EQ(Count(said, folder + "/fifo: skipped: not a serial device (" + fifo + ")\n"), 1u) << said;
+    if (blockMade)
+        EXPECT_EQ(Count(said, folder + "/block: skipped: not a serial device (" + block + ")\n"), 1u) << said;
     EXPECT_EQ(Count(said, again + ": skipped: the same device as " + odd + "\n"), 2u) << said;
     EXPECT_EQ(said.find('\x1b'), std::string::npos) << said;
+    // The signal found nothing under way: nothing to sign off.
+    EXPECT_NE(said.find("interrupted"), std::string::npos) << said;
+    EXPECT_EQ(said.find("signing off"), std::string::npos) << said;
 
     const nlohmann::json j = nlohmann::json::parse(flash.Out());
     ASSERT_EQ(j["ports"].size(), 2u) << flash.Out();

@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <iostream>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -344,6 +346,50 @@ TEST(Flash, SigintAtTheIdentificationSignsOffEveryPortAndExits130) {
         EXPECT_EQ(TraceBytes(lines, '>'), SimLineBytes(*sims[i]).first) << sims[i]->Output();
         EXPECT_EQ(sims[i]->ReportValue("blocks"), "0");
     }
+}
+
+// Blocks the trace shows sent.
+size_t BlocksSent(const std::string& trace) {
+    size_t blocks = 0;
+    for (const std::string& line : Lines(trace))
+        blocks += line.find("> 38400 usWriteBlock") != std::string::npos ? 1 : 0;
+    return blocks;
+}
+
+// Each stop signal at each step of the road with the rate switch (the rate accepted, the device
+// type, the identification, early and late in the write): the simulator hears the sign-off or
+// the reset last, and the flasher exits 130.
+TEST(Flash, EveryStopSignalAtEveryStepLeavesTheSignOffAtTheDevice) {
+    TTempDir dir;
+    const std::string file = ImageFile(dir, 12 * 256);
+    struct TPoint {
+        const char* State;
+        size_t Blocks;  // in usWriteBlock: stop once this many blocks went out
+    };
+    const TPoint points[] = {{"usDeviceType", 0}, {"usIdentify", 0}, {"usWriteBlock", 1},
+                             {"usWriteBlock", 4}, {"usWriteBlock", 9}};
+    int stops = 0;
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        for (const TPoint& point : points) {
+            SCOPED_TRACE(std::string(strsignal(signal)) + " in " + point.State + " after " +
+                         std::to_string(point.Blocks) + " blocks");
+            auto sim = StartSim(cFamily6, "");
+            const std::string trace = dir.File("trace" + std::to_string(++stops));
+            TChildProcess flash;
+            std::string error;
+            ASSERT_TRUE(flash.Start({FlashProgram(), "--port", sim->SlavePath(), "--model", "0", "--rate",
+                                     "38400", "--file", file, "--yes", "--trace", trace}, error)) << error;
+            ASSERT_TRUE(TracesReach(flash, {trace}, point.State)) << flash.Err();
+            ASSERT_TRUE(flash.WaitFor([&] { return BlocksSent(trace) >= point.Blocks; }, 20000)) << flash.Err();
+            flash.Signal(signal);
+            EXPECT_EQ(flash.Wait(20000), 130) << flash.Err();
+            sim->Finish(500);
+            EXPECT_EQ(LastSent(Lines(trace)), "57") << flash.Err();
+            EXPECT_NE(sim->ReportValue("sign-offs"), "0") << sim->Output();
+            EXPECT_EQ(TraceBytes(Lines(trace), '>'), SimLineBytes(*sim).first) << sim->Output();
+        }
+    }
+    std::cout << "stops tried: " << stops << "\n";
 }
 
 // A signal during the sign-off that follows the device's confirmation: the image is there, so

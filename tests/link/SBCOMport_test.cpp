@@ -5,10 +5,13 @@
 #include "link/posix/SBCOMportRate.h"
 #include "link/SBCOMportTexts.h"
 #include "link/SBCOMportThread.h"
+#include "link/posix/KernelConsole.h"
 #include "link/posix/PortLockFile.h"
 #include "platform/VirtualPump.h"
 #include "platform/qt/QtPump.h"
 #include "support/SerialPortContract.h"
+#include "support/OtherUser.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +31,7 @@
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <string>
@@ -161,6 +165,11 @@ std::string GroupOf(const std::string& path) {
     return g ? g->gr_name : std::to_string(st.st_gid);
 }
 
+gid_t GroupId(const char* name) {
+    const group* g = getgrnam(name);
+    return g ? g->gr_gid : gid_t(-1);
+}
+
 TEST(SBCOMportAccess, DeniedOpenNamesTheNodeItsGroupAndTheRemedy) {
     TPty pty;
     const std::string& path = pty.SlavePath();
@@ -178,6 +187,11 @@ TEST(SBCOMportAccess, DeniedOpenNamesTheNodeItsGroupAndTheRemedy) {
          .Text = [&](const std::string& g) { return port_texts::AccessDenied(path, g, "nobody"); }},
         // Joining the superuser's group is no remedy to give: the administrator decides.
         {.Name = "open to the superuser's group", .Mode = 0660, .Group = 0,
+         .Text = [&](const std::string& g) { return port_texts::AccessAdminOnly(path, g); }},
+        // Nor is the group of every terminal, or of the disks.
+        {.Name = "open to the terminals' group", .Mode = 0660, .Group = GroupId("tty"),
+         .Text = [&](const std::string& g) { return port_texts::AccessAdminOnly(path, g); }},
+        {.Name = "open to the disks' group", .Mode = 0660, .Group = GroupId("disk"),
          .Text = [&](const std::string& g) { return port_texts::AccessAdminOnly(path, g); }},
     };
     for (const TCase& c : cases) {
@@ -209,6 +223,83 @@ struct TBusyProbe {
     TSBCOMPort Port;
     std::vector<TPortError> Errors;
 };
+
+// The kernel's console is never opened, by its node or by a link to it, whether the active
+// consoles' file names it or its own console attribute says so: one report says why, and the
+// line stays as it was. The test's console is a pseudo-terminal its own tty class tree names.
+TEST(SBCOMportConsole, TheKernelsConsoleIsNeverOpened) {
+    TPty pty;
+    struct stat node {};
+    ASSERT_EQ(stat(pty.SlavePath().c_str(), &node), 0);
+    kv::test::TTempDir dir;
+    const std::string link = dir.Path() + "/console-link";
+    ASSERT_EQ(symlink(pty.SlavePath().c_str(), link.c_str()), 0);
+    std::filesystem::create_directories(dir.Path() + "/tty/ttyS9");
+    std::filesystem::create_directories(dir.Path() + "/tty/console");
+    dir.Write("tty/ttyS9/dev", std::to_string(major(node.st_rdev)) + ":" + std::to_string(minor(node.st_rdev)) + "\n");
+    SetTtyClassFolder(dir.Path() + "/tty");
+    struct TCase {
+        const char* Name;
+        const char* Active;     // the active consoles' file
+        const char* Attribute;  // ttyS9's console attribute
+        bool Console;
+    };
+    const TCase cases[] = {
+        {"another console", "tty0\n", "N\n", false},
+        {"named active", "tty0 ttyS9\n", "N\n", true},
+        {"its console attribute", "", "Y\n", true},
+    };
+    for (const TCase& c : cases) {
+        dir.Write("tty/console/active", c.Active);
+        dir.Write("tty/ttyS9/console", c.Attribute);
+        for (const std::string& path : {pty.SlavePath(), link}) {
+            SCOPED_TRACE(std::string(c.Name) + ", " + path);
+            TVirtualPump pump;
+            TBusyProbe probe(pump, path);
+            termios before{};
+            ASSERT_EQ(tcgetattr(pty.Master(), &before), 0);
+            probe.Port.Open();
+            EXPECT_EQ(probe.Port.IsOpen(), !c.Console);
+            if (!c.Console) {
+                probe.Port.Close();
+                continue;
+            }
+            ASSERT_EQ(probe.Errors.size(), 1u);
+            EXPECT_EQ(probe.Errors[0].Code, deConsole);
+            EXPECT_EQ(probe.Errors[0].Text, port_texts::Console(path));
+            termios after{};
+            ASSERT_EQ(tcgetattr(pty.Master(), &after), 0);
+            EXPECT_EQ(after.c_cflag, before.c_cflag) << "the line was not touched";
+            EXPECT_EQ(pty.Received(), "");
+        }
+    }
+    SetTtyClassFolder("/sys/class/tty");
+}
+
+// A stale lock file in a sticky folder (as /run/lock is) that belongs to another user: the
+// unprivileged user may not remove it, so the text names who can; its own lock file it may.
+TEST(SBCOMportBusy, ALockFileTheUserMayNotRemoveNamesWhoCan) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to give the lock files to other users";
+    kv::test::TTempDir dir;
+    ASSERT_EQ(chmod(dir.Path().c_str(), 0755), 0);
+    const std::string folder = dir.Path() + "/lock";
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    ASSERT_EQ(chmod(folder.c_str(), 01777), 0);
+    const std::string others = dir.Write("lock/LCK..ttyS7", "      4242\n");
+    const std::string own = dir.Write("lock/LCK..ttyS8", "      4243\n");
+    ASSERT_EQ(chown(others.c_str(), 65533, 65533), 0);
+    ASSERT_EQ(chown(own.c_str(), 65534, 65534), 0);
+    const std::string port = "/dev/ttyS7";
+    const int held = kv::test::RunAsOtherUser([&] {
+        const bool othersNamed = OpenFailureText(deBusy, port, {0, {}, others}) ==
+                                 port_texts::BusyLockFileOfOther(port, others, "65533");
+        const bool ownPlain = OpenFailureText(deBusy, port, {0, {}, own}) == port_texts::BusyLockFile(port, own);
+        return othersNamed && ownPlain ? 0 : 1;
+    });
+    EXPECT_EQ(held, 0);
+    // The superuser may remove any: the plain advice.
+    EXPECT_EQ(OpenFailureText(deBusy, port, {0, {}, others}), port_texts::BusyLockFile(port, others));
+}
 
 TEST(SBCOMportBusy, AHolderInAnotherProcessIsNamed) {
     TPty pty;

@@ -51,6 +51,8 @@ void DrainStopSignals() {
     }
 }
 
+bool StopRequestedYet() { return GSignals > 0; }
+
 std::vector<TPipedOutput> PipedOutputs() {
     std::vector<TPipedOutput> outputs;
     for (TPipedOutput output : {TPipedOutput{STDOUT_FILENO, "standard output"}, TPipedOutput{STDERR_FILENO, "standard error"}})

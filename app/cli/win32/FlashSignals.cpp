@@ -84,6 +84,8 @@ TWaitable StopSignalHandle() { return GStop; }
 
 void DrainStopSignals() {}  // an auto-reset event has reset itself on the wait
 
+bool StopRequestedYet() { return GRequests > 0; }
+
 // A console's pipe gives no sign of its reader going away until a write fails.
 std::vector<TPipedOutput> PipedOutputs() { return {}; }
 
