@@ -15,6 +15,9 @@ constexpr int cDrainIdleSteps = 10;
 constexpr int cCollectIdleSteps = 20;  // one second without data
 constexpr uint16_t cPreWaitStepMs = 10;
 constexpr uint32_t cBadCrcPauseMs = 200;
+constexpr uint32_t cDrainStuckMs = cDrainIdleSteps * cPollMs;
+constexpr uint32_t cSilenceMs = cCollectIdleSteps * cPollMs;
+constexpr uint64_t cBitsPerByte = 11;  // start, eight data, parity, stop
 
 uint16_t Le16(const std::vector<uint8_t>& bytes, size_t at) {
     return static_cast<uint16_t>(bytes[at] | (bytes[at + 1] << 8));
@@ -176,6 +179,10 @@ int32_t TClassProt2Block::JudgeAcknowledgement() {
 }
 
 void TClassProt2Block::PreWait(uint16_t waitMs) {
+    if (FLineDriven) {
+        PreWaitByLine(waitMs);
+        return;
+    }
     for (int step = 0; step < waitMs / cPreWaitStepMs; ++step) {
         if (FPort.InQueCount() >= cStatusFrameSize) return;
         FPump.ProcessMessagesFor(cPreWaitStepMs);
@@ -191,6 +198,10 @@ size_t TClassProt2Block::CollectInto(size_t count) {
 // Gives up once the queue has not shrunk for ten steps in a row, so a stuck driver cannot hold
 // the transaction, while a long frame at a slow rate may drain as long as it keeps moving.
 void TClassProt2Block::DrainOutput() {
+    if (FLineDriven) {
+        DrainOutputByLine();
+        return;
+    }
     uint32_t previous = FPort.OutQueCount();
     int idle = 0;
     while (previous != 0 && idle < cDrainIdleSteps) {
@@ -203,6 +214,7 @@ void TClassProt2Block::DrainOutput() {
 
 uint32_t TClassProt2Block::CollectReply(uint8_t* buffer, uint32_t count) {
     DrainOutput();
+    if (FLineDriven) return CollectByLine(buffer, count);
     uint32_t total = 0;
     int idle = 0;
     while (total < count && idle < cCollectIdleSteps) {
@@ -212,17 +224,73 @@ uint32_t TClassProt2Block::CollectReply(uint8_t* buffer, uint32_t count) {
             ++idle;
             continue;
         }
-        const uint32_t wanted = std::min(count - total, waiting);
-        const int32_t read = FPort.Read(buffer + total, static_cast<int32_t>(wanted), true);
         // A callback run inside Read may have taken the bytes; a read that brings nothing then
         // counts as an idle step, so a port that keeps claiming data cannot hold us forever.
-        const uint32_t got = read > 0 ? std::min(static_cast<uint32_t>(read), wanted) : 0;
+        const uint32_t got = ReadWaiting(buffer + total, std::min(count - total, waiting));
         total += got;
         idle = got > 0 ? 0 : idle + 1;
     }
     return total;
 }
 
+uint32_t TClassProt2Block::ReadWaiting(uint8_t* buffer, uint32_t wanted) {
+    const int32_t read = FPort.Read(buffer, static_cast<int32_t>(wanted), true);
+    return read > 0 ? std::min(static_cast<uint32_t>(read), wanted) : 0;
+}
+
 void TClassProt2Block::DelayMs(uint16_t ms) { FPump.ProcessMessagesFor(ms); }
+
+// --- line-driven waits ----------------------------------------------------------------------
+
+uint32_t TClassProt2Block::LineMs(uint32_t bytes) const {
+    const uint64_t bits = BaudRateBits(FPort.BaudRate());
+    if (bits == 0) return cPreWaitStepMs;
+    const uint64_t ms = (bytes * cBitsPerByte * 1000 + bits - 1) / bits;
+    return static_cast<uint32_t>(std::clamp<uint64_t>(ms, 1, cPreWaitStepMs));
+}
+
+uint32_t TClassProt2Block::SinceMs(uint32_t tick) { return FPump.TickCount() - tick; }
+
+void TClassProt2Block::PreWaitByLine(uint16_t waitMs) {
+    const uint32_t start = FPump.TickCount();
+    for (;;) {
+        const uint32_t waiting = FPort.InQueCount();
+        const uint32_t waited = SinceMs(start);
+        if (waiting >= cStatusFrameSize || waited >= waitMs) return;
+        const uint32_t missing = static_cast<uint32_t>(cStatusFrameSize) - waiting;
+        FPump.ProcessMessagesFor(std::min(LineMs(missing), waitMs - waited));
+    }
+}
+
+// A queue that keeps shrinking may take as long as the frame needs; one that stands still for
+// the time of ten classic steps is given up, as there.
+void TClassProt2Block::DrainOutputByLine() {
+    uint32_t previous = FPort.OutQueCount();
+    uint32_t movedAt = FPump.TickCount();
+    while (previous != 0 && SinceMs(movedAt) < cDrainStuckMs) {
+        FPump.ProcessMessagesFor(LineMs(previous));
+        const uint32_t current = FPort.OutQueCount();
+        if (current < previous) movedAt = FPump.TickCount();
+        previous = current;
+    }
+}
+
+uint32_t TClassProt2Block::CollectByLine(uint8_t* buffer, uint32_t count) {
+    uint32_t total = 0;
+    uint32_t dataAt = FPump.TickCount();
+    while (total < count) {
+        const uint32_t waiting = FPort.InQueCount();
+        const uint32_t got = waiting == 0 ? 0 : ReadWaiting(buffer + total, std::min(count - total, waiting));
+        total += got;
+        if (got > 0) {
+            dataAt = FPump.TickCount();
+            continue;
+        }
+        const uint32_t silent = SinceMs(dataAt);
+        if (silent >= cSilenceMs) break;
+        FPump.ProcessMessagesFor(std::min(LineMs(count - total), cSilenceMs - silent));
+    }
+    return total;
+}
 
 }  // namespace kv

@@ -97,6 +97,15 @@ public:
     // Waits ms milliseconds while processing messages.
     void DelayMs(uint16_t ms);
 
+    // Off (the default): the waits poll in the classic steps (pre-wait 10 ms, drain and collect
+    // 50 ms). On (the engine's fast reply mode): each wait ends as soon as the line has done
+    // what it waits for (the acknowledgement's seventh byte is in, the output has drained),
+    // looked at again whenever the bytes still missing could have crossed the line at the
+    // port's rate (at least every 10 ms). The bounds stay as time-outs on the pump's clock: the
+    // pre-wait's WaitMs, 500 ms in which the output did not shrink (ten drain steps), one second
+    // without data; so do the attempts, their purges and the pause after a bad CRC.
+    void SetLineDriven(bool on) { FLineDriven = on; }
+
     const std::vector<uint8_t>& Request() const { return FRequest; }
     const std::vector<uint8_t>& Reply() const { return FReply; }
 
@@ -106,6 +115,14 @@ private:
     size_t CollectInto(size_t count);
     void DrainOutput();
     void PreWait(uint16_t waitMs);
+    void DrainOutputByLine();
+    void PreWaitByLine(uint16_t waitMs);
+    uint32_t CollectByLine(uint8_t* buffer, uint32_t count);
+    // Reads at most wanted bytes into buffer; what a callback took first does not count.
+    uint32_t ReadWaiting(uint8_t* buffer, uint32_t wanted);
+    // The line time of bytes at the port's rate, from 1 ms up to the classic pre-wait step.
+    uint32_t LineMs(uint32_t bytes) const;
+    uint32_t SinceMs(uint32_t tick);
     int32_t JudgeIdentity(TrecDeviceID& deviceID);
     int32_t JudgeAcknowledgement();
 
@@ -113,6 +130,7 @@ private:
     TMessagePump& FPump;
     std::vector<uint8_t> FRequest;
     std::vector<uint8_t> FReply;
+    bool FLineDriven = false;
 };
 
 }  // namespace kv

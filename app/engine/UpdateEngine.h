@@ -268,6 +268,7 @@ private:
     void SendNextBlock();
     void SendBlockPacket();
     void SendBlockFrame(bool withCrc);
+    void KeepReplyGap();
     uint16_t LastBlockLength(size_t blockSize) const;
     bool IsFramedWrite() const;
     uint64_t BytesInBlocks(uint32_t blocks) const;

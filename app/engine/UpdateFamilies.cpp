@@ -131,6 +131,7 @@ int32_t TUpdateEngine::WriteFramedImage() {
     FFramedStop = false;
     FFramedWriting = true;
     TClassProt2Block protocol(FPort, FPump);
+    protocol.SetLineDriven(FFastReplies);
     int32_t result = prOk;
     for (uint16_t i = 0; i < FBlockCount && result == prOk && FramedWriteGoesOn(); ++i) {
         const bool last = i + 1 >= FBlockCount;
