@@ -73,6 +73,7 @@ public:
     void SetDeviceNumber(uint8_t number) override;
     TBaudRate BaudRate() const override { return FSettings.BaudRate; }
     void SetBaudRate(TBaudRate rate) override;
+    TLatencyResult LowLatency() const override { return FLatency; }
     TParity Parity() const { return FSettings.Parity; }
     void SetParity(TParity parity);
     TStopbits Stopbits() const { return FSettings.Stopbits; }
@@ -163,6 +164,7 @@ protected:
     // arrivals from a queue that the UI thread emptied meanwhile.
     std::atomic<uint64_t> FConsumed{0};
     std::atomic<uint32_t> FLineBits{0};  // bit rate in force, for drain estimates
+    TLatencyResult FLatency;             // the driver's answer at the last open (UI thread)
     // Error word and queue status as the dispatcher last read them (UI thread).
     uint32_t FErrors = 0;
     TComStat FComStat;

@@ -8,6 +8,9 @@ namespace kv {
 
 namespace {
 
+// The one-byte acknowledgement that ends the reply awaited after nearly every command and block.
+constexpr uint8_t cLatencyEventChar = 0x06;
+
 // Long enough for queued bytes to leave at the line's rate (11 bits a byte at most), and no more
 // than a Write may wait: a line held up by flow control does not hold up Close.
 uint32_t DrainLimitMs(uint32_t queued, uint32_t bits) {
@@ -28,6 +31,7 @@ bool TCustomComm::OpenDevice() {
     }
     FVanished = false;
     FRxThreshold = 1;
+    FLatency = FDevice.AskLowLatency(cLatencyEventChar);
     std::lock_guard<std::recursive_mutex> lock(FLock);
     if (auto counters = FDevice.Counters()) FErrorBase = *counters;
     return true;
@@ -38,6 +42,7 @@ void TCustomComm::CloseDevice() {
     if (!FVanished) {
         FDevice.Drain(DrainLimitMs(FDevice.OutQue().value_or(0), FLineBits));
         FDevice.FlushOutput();
+        FDevice.GiveBackLatency();
         FDevice.Restore();
     }
     FDevice.Close();
