@@ -28,7 +28,7 @@
 // themselves need, which the fast mode keeps too (the adapter's 200 ms before a new rate is used,
 // the 300 ms in which the device stores the last block packet, family 53's 500 ms after its end
 // mark, the wind-up after the end mark 0xFF of families 17 and 48). Run efficiency = floor / wall.
-// Calls per block, while the blocks are written (from "Обновить" to the success box): read- and
+// Calls per block, while the blocks are written (from "Обновить" until the last block is taken): read- and
 // write-type system calls (the kernel's per-thread syscr + syscw) and context switches, for the
 // UI thread and for the other threads of the process (the port's event thread). The kernel keeps
 // no per-thread count of the other calls (ioctl, poll, ...), so these figures are a lower bound.
@@ -251,15 +251,13 @@ void PerBlock(TFigures& figures, const TThreadCalls& from, const TThreadCalls& t
     figures.PortSwitches = (to.OtherSwitches - from.OtherSwitches) / n;
 }
 
-// The engine's boxes and block acknowledgements; OnBox runs as each box opens.
+// The engine's boxes and block acknowledgements; OnWritten runs as the last block is taken.
 struct TRunEvents : kv::TEngineEvents {
-    explicit TRunEvents(std::function<void()> onBox) : OnBox(std::move(onBox)) {}
-    void MessageBox(const kv::TEngineBox& box) override {
-        OnBox();
-        Texts.push_back(box.Text);
-    }
+    explicit TRunEvents(std::function<void()> onWritten) : OnWritten(std::move(onWritten)) {}
+    void MessageBox(const kv::TEngineBox& box) override { Texts.push_back(box.Text); }
     void Progress(const kv::TRunProgress& progress) override {
         if (progress.BlocksDone == 0 || progress.BlocksDone == LastBlock) return;
+        if (progress.BlocksDone == progress.BlockCount) OnWritten();
         if (progress.BlocksDone == 1) FirstAt = TClock::now();
         LastBlock = progress.BlocksDone;
         LastAt = TClock::now();
@@ -268,7 +266,7 @@ struct TRunEvents : kv::TEngineEvents {
         if (LastBlock < 2) return 0;
         return 1000 * Seconds(LastAt - FirstAt) / (LastBlock - 1);
     }
-    std::function<void()> OnBox;
+    std::function<void()> OnWritten;
     std::vector<std::string> Texts;
     uint32_t LastBlock = 0;
     TClock::time_point FirstAt, LastAt;

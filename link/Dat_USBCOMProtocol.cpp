@@ -97,6 +97,7 @@ void TClassProt2Block::SendRequest() {
     FPort.PurgeIn();
     FPort.PurgeOut();
     FPort.Write(FRequest.data(), static_cast<int32_t>(FRequest.size()), 1);
+    FRequestCrossedAt = FPump.TickCount() + LineMs(static_cast<uint32_t>(FRequest.size()));
 }
 
 int32_t TClassProt2Block::Identify(TrecDeviceID& deviceID, uint16_t address) {
@@ -244,9 +245,14 @@ void TClassProt2Block::DelayMs(uint16_t ms) { FPump.ProcessMessagesFor(ms); }
 
 uint32_t TClassProt2Block::LineMs(uint32_t bytes) const {
     const uint64_t bits = BaudRateBits(FPort.BaudRate());
-    if (bits == 0) return cPreWaitStepMs;
-    const uint64_t ms = (bytes * cBitsPerByte * 1000 + bits - 1) / bits;
-    return static_cast<uint32_t>(std::clamp<uint64_t>(ms, 1, cPreWaitStepMs));
+    if (bits == 0) return 0;
+    return static_cast<uint32_t>((bytes * cBitsPerByte * 1000 + bits - 1) / bits);
+}
+
+uint32_t TClassProt2Block::StepMs(uint32_t missing) {
+    const auto untilCrossed = static_cast<int32_t>(FRequestCrossedAt - FPump.TickCount());
+    const uint32_t step = std::max<uint32_t>(LineMs(missing > 0 ? missing - 1 : 0), 1);
+    return std::max(step, static_cast<uint32_t>(std::max(untilCrossed, 0)));
 }
 
 uint32_t TClassProt2Block::SinceMs(uint32_t tick) { return FPump.TickCount() - tick; }
@@ -258,7 +264,7 @@ void TClassProt2Block::PreWaitByLine(uint16_t waitMs) {
         const uint32_t waited = SinceMs(start);
         if (waiting >= cStatusFrameSize || waited >= waitMs) return;
         const uint32_t missing = static_cast<uint32_t>(cStatusFrameSize) - waiting;
-        FPump.ProcessMessagesFor(std::min(LineMs(missing), waitMs - waited));
+        FPump.ProcessMessagesFor(std::min(StepMs(missing), waitMs - waited));
     }
 }
 
@@ -268,7 +274,7 @@ void TClassProt2Block::DrainOutputByLine() {
     uint32_t previous = FPort.OutQueCount();
     uint32_t movedAt = FPump.TickCount();
     while (previous != 0 && SinceMs(movedAt) < cDrainStuckMs) {
-        FPump.ProcessMessagesFor(LineMs(previous));
+        FPump.ProcessMessagesFor(std::clamp<uint32_t>(LineMs(previous), 1, cPreWaitStepMs));
         const uint32_t current = FPort.OutQueCount();
         if (current < previous) movedAt = FPump.TickCount();
         previous = current;
@@ -288,7 +294,7 @@ uint32_t TClassProt2Block::CollectByLine(uint8_t* buffer, uint32_t count) {
         }
         const uint32_t silent = SinceMs(dataAt);
         if (silent >= cSilenceMs) break;
-        FPump.ProcessMessagesFor(std::min(LineMs(count - total), cSilenceMs - silent));
+        FPump.ProcessMessagesFor(std::min(StepMs(count - total), cSilenceMs - silent));
     }
     return total;
 }

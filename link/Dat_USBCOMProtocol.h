@@ -101,7 +101,7 @@ public:
     // 50 ms). On (the engine's fast reply mode): each wait ends as soon as the line has done
     // what it waits for (the acknowledgement's seventh byte is in, the output has drained),
     // looked at again whenever the bytes still missing could have crossed the line at the
-    // port's rate (at least every 10 ms). The bounds stay as time-outs on the pump's clock: the
+    // port's rate (the draining output at least every 10 ms). The bounds stay as time-outs on the pump's clock: the
     // pre-wait's WaitMs, 500 ms in which the output did not shrink (ten drain steps), one second
     // without data; so do the attempts, their purges and the pause after a bad CRC.
     void SetLineDriven(bool on) { FLineDriven = on; }
@@ -120,8 +120,11 @@ private:
     uint32_t CollectByLine(uint8_t* buffer, uint32_t count);
     // Reads at most wanted bytes into buffer; what a callback took first does not count.
     uint32_t ReadWaiting(uint8_t* buffer, uint32_t wanted);
-    // The line time of bytes at the port's rate, from 1 ms up to the classic pre-wait step.
+    // The line time of bytes at the port's rate, in whole ms.
     uint32_t LineMs(uint32_t bytes) const;
+    // The next look at the line: once all missing bytes but one could have come, then every
+    // millisecond for the last one; never before the request itself can have crossed the line.
+    uint32_t StepMs(uint32_t missing);
     uint32_t SinceMs(uint32_t tick);
     int32_t JudgeIdentity(TrecDeviceID& deviceID);
     int32_t JudgeAcknowledgement();
@@ -131,6 +134,7 @@ private:
     std::vector<uint8_t> FRequest;
     std::vector<uint8_t> FReply;
     bool FLineDriven = false;
+    uint32_t FRequestCrossedAt = 0;  // pump tick
 };
 
 }  // namespace kv
