@@ -249,13 +249,22 @@ uint32_t TClassProt2Block::LineMs(uint32_t bytes) const {
     return static_cast<uint32_t>((bytes * cBitsPerByte * 1000 + bits - 1) / bits);
 }
 
-uint32_t TClassProt2Block::StepMs(uint32_t missing) {
-    const auto untilCrossed = static_cast<int32_t>(FRequestCrossedAt - FPump.TickCount());
-    const uint32_t step = std::max<uint32_t>(LineMs(missing > 0 ? missing - 1 : 0), 1);
-    return std::max(step, static_cast<uint32_t>(std::max(untilCrossed, 0)));
-}
-
 uint32_t TClassProt2Block::SinceMs(uint32_t tick) { return FPump.TickCount() - tick; }
+
+void TClassProt2Block::AwaitLine(uint32_t limitMs) {
+    const auto untilCrossed = static_cast<int32_t>(FRequestCrossedAt - FPump.TickCount());
+    if (untilCrossed > 0) {
+        FPump.ProcessMessagesFor(std::min(static_cast<uint32_t>(untilCrossed), limitMs));
+        return;
+    }
+    const uint32_t stepMs = std::min<uint32_t>(cPreWaitStepMs, limitMs);
+    const uint32_t start = FPump.TickCount();
+    FPump.ProcessMessages();
+    if (FPump.CheckSynchronize(stepMs)) return;
+    // A pump that hands no port events over (virtual time) waits the step out.
+    const uint32_t waited = SinceMs(start);
+    if (waited < stepMs) FPump.ProcessMessagesFor(stepMs - waited);
+}
 
 void TClassProt2Block::PreWaitByLine(uint16_t waitMs) {
     const uint32_t start = FPump.TickCount();
@@ -263,8 +272,7 @@ void TClassProt2Block::PreWaitByLine(uint16_t waitMs) {
         const uint32_t waiting = FPort.InQueCount();
         const uint32_t waited = SinceMs(start);
         if (waiting >= cStatusFrameSize || waited >= waitMs) return;
-        const uint32_t missing = static_cast<uint32_t>(cStatusFrameSize) - waiting;
-        FPump.ProcessMessagesFor(std::min(StepMs(missing), waitMs - waited));
+        AwaitLine(waitMs - waited);
     }
 }
 
@@ -274,7 +282,7 @@ void TClassProt2Block::DrainOutputByLine() {
     uint32_t previous = FPort.OutQueCount();
     uint32_t movedAt = FPump.TickCount();
     while (previous != 0 && SinceMs(movedAt) < cDrainStuckMs) {
-        FPump.ProcessMessagesFor(std::clamp<uint32_t>(LineMs(previous), 1, cPreWaitStepMs));
+        AwaitLine(cDrainStuckMs - std::min(SinceMs(movedAt), cDrainStuckMs));
         const uint32_t current = FPort.OutQueCount();
         if (current < previous) movedAt = FPump.TickCount();
         previous = current;
@@ -294,7 +302,7 @@ uint32_t TClassProt2Block::CollectByLine(uint8_t* buffer, uint32_t count) {
         }
         const uint32_t silent = SinceMs(dataAt);
         if (silent >= cSilenceMs) break;
-        FPump.ProcessMessagesFor(std::min(StepMs(count - total), cSilenceMs - silent));
+        AwaitLine(cSilenceMs - silent);
     }
     return total;
 }

@@ -99,11 +99,13 @@ public:
 
     // Off (the default): the waits poll in the classic steps (pre-wait 10 ms, drain and collect
     // 50 ms). On (the engine's fast reply mode): each wait ends as soon as the line has done
-    // what it waits for (the acknowledgement's seventh byte is in, the output has drained),
-    // looked at again whenever the bytes still missing could have crossed the line at the
-    // port's rate (the draining output at least every 10 ms). The bounds stay as time-outs on the pump's clock: the
-    // pre-wait's WaitMs, 500 ms in which the output did not shrink (ten drain steps), one second
-    // without data; so do the attempts, their purges and the pause after a bad CRC.
+    // what it waits for (the acknowledgement's seventh byte is in, the output has drained). While
+    // the request is still crossing the line (its line time at the port's rate since Write) the
+    // waits only process messages; after that they wake on the port's own events (bytes
+    // received, output drained) and look again at least every 10 ms, processing messages in
+    // between. The bounds stay as time-outs on the pump's clock: the pre-wait's WaitMs, 500 ms in
+    // which the output did not shrink (ten drain steps), one second without data; so do the
+    // attempts, their purges and the pause after a bad CRC.
     void SetLineDriven(bool on) { FLineDriven = on; }
 
     const std::vector<uint8_t>& Request() const { return FRequest; }
@@ -122,9 +124,8 @@ private:
     uint32_t ReadWaiting(uint8_t* buffer, uint32_t wanted);
     // The line time of bytes at the port's rate, in whole ms.
     uint32_t LineMs(uint32_t bytes) const;
-    // The next look at the line: once all missing bytes but one could have come, then every
-    // millisecond for the last one; never before the request itself can have crossed the line.
-    uint32_t StepMs(uint32_t missing);
+    // Waits at most limitMs for the line to have done more (see SetLineDriven).
+    void AwaitLine(uint32_t limitMs);
     uint32_t SinceMs(uint32_t tick);
     int32_t JudgeIdentity(TrecDeviceID& deviceID);
     int32_t JudgeAcknowledgement();
