@@ -28,10 +28,11 @@
 // themselves need, which the fast mode keeps too (the adapter's 200 ms before a new rate is used,
 // the 300 ms in which the device stores the last block packet, family 53's 500 ms after its end
 // mark, the wind-up after the end mark 0xFF of families 17 and 48). Run efficiency = floor / wall.
-// Calls per block, while the blocks are written (from "Обновить" until the last block is taken): read- and
-// write-type system calls (the kernel's per-thread syscr + syscw) and context switches, for the
-// UI thread and for the other threads of the process (the port's event thread). The kernel keeps
-// no per-thread count of the other calls (ioctl, poll, ...), so these figures are a lower bound.
+// Calls per block, while the blocks are written (from "Обновить" until the last block is taken):
+// read- and write-type system calls (the kernel's per-thread syscr + syscw) and context switches,
+// for the UI thread and for the other threads of the process (the port's event thread). The
+// kernel keeps no per-thread count of the other calls (ioctl, poll, ...), so these figures are a
+// lower bound.
 //
 // The last lines are machine-readable: "<case>: ratio R, cpu P %", "<case>: efficiency E",
 // "<case>: calls per block ui U, port P" and "<case>: block ms C, payload P, line L, cycle Y,

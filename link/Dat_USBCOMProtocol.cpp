@@ -294,7 +294,8 @@ uint32_t TClassProt2Block::CollectByLine(uint8_t* buffer, uint32_t count) {
     uint32_t dataAt = FPump.TickCount();
     while (total < count) {
         const uint32_t waiting = FPort.InQueCount();
-        const uint32_t got = waiting == 0 ? 0 : ReadWaiting(buffer + total, std::min(count - total, waiting));
+        const uint32_t wanted = std::min(count - total, waiting);
+        const uint32_t got = waiting == 0 ? 0 : ReadWaiting(buffer + total, wanted);
         total += got;
         if (got > 0) {
             dataAt = FPump.TickCount();
