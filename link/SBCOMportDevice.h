@@ -89,6 +89,8 @@ public:
     // an adapter's driver that honours it sends what it holds without waiting for its timer.
     // A refusal changes nothing. GiveBackLatency, before Restore, undoes only what this asked.
     TLatencyResult AskLowLatency(uint8_t eventChar);
+    // A new event character while open, where the system has one; given back as above.
+    void SetEventChar(uint8_t eventChar);
     void GiveBackLatency();
     // Waits until the output has left the line or limitMs has passed, whichever is first.
     void Drain(uint32_t limitMs) const;

@@ -8,9 +8,6 @@ namespace kv {
 
 namespace {
 
-// The one-byte acknowledgement that ends the reply awaited after nearly every command and block.
-constexpr uint8_t cLatencyEventChar = 0x06;
-
 // Long enough for queued bytes to leave at the line's rate (11 bits a byte at most), and no more
 // than a Write may wait: a line held up by flow control does not hold up Close.
 uint32_t DrainLimitMs(uint32_t queued, uint32_t bits) {
@@ -31,7 +28,7 @@ bool TCustomComm::OpenDevice() {
     }
     FVanished = false;
     FRxThreshold = 1;
-    FLatency = FDevice.AskLowLatency(cLatencyEventChar);
+    FLatency = FDevice.AskLowLatency(FEventChar);
     std::lock_guard<std::recursive_mutex> lock(FLock);
     if (auto counters = FDevice.Counters()) FErrorBase = *counters;
     return true;
@@ -47,6 +44,14 @@ void TCustomComm::CloseDevice() {
     }
     FDevice.Close();
     FDTRState = FRTSState = FBreakState = 0;
+}
+
+void TCustomComm::SetEventChar(uint8_t byte) {
+    if (byte == FEventChar) return;
+    FEventChar = byte;
+    if (!Usable()) return;
+    std::lock_guard<std::recursive_mutex> lock(FLock);
+    FDevice.SetEventChar(byte);
 }
 
 bool TCustomComm::MakeLineRaw() { return FDevice.MakeRaw(); }

@@ -108,6 +108,11 @@ public:
     virtual void SetDeviceNumber(uint8_t number) = 0;
     // What the driver answered at the last Open; a port without a driver asks nothing.
     virtual TLatencyResult LowLatency() const { return {}; }
+    // The byte that ends the replies awaited from now on (0x06 until set): a driver that honours
+    // an event character passes what it holds on as soon as that byte arrives. Kept across
+    // opens; nothing changes on a driver or system without one.
+    virtual uint8_t EventChar() const { return 0x06; }
+    virtual void SetEventChar(uint8_t) {}
 
     TRxCharEvent OnRxD;
     TNotifyEvent OnTxD;

@@ -46,6 +46,8 @@ public:
     TBaudRate BaudRate() const override { return FInner.BaudRate(); }
     void SetBaudRate(TBaudRate rate) override;
     TLatencyResult LowLatency() const override { return FInner.LowLatency(); }
+    uint8_t EventChar() const override { return FInner.EventChar(); }
+    void SetEventChar(uint8_t byte) override { FInner.SetEventChar(byte); }
     uint8_t DeviceNumber() const override { return FInner.DeviceNumber(); }
     void SetDeviceNumber(uint8_t number) override { FInner.SetDeviceNumber(number); }
 

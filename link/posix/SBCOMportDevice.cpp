@@ -207,6 +207,8 @@ TLatencyResult TTtyDevice::AskLowLatency(uint8_t) {
     return SetLowLatency(FState->Fd, FLatencyKeep.Ours);
 }
 
+void TTtyDevice::SetEventChar(uint8_t) {}
+
 void TTtyDevice::GiveBackLatency() {
     if (std::exchange(FLatencyKeep.Ours, false)) GiveBackLowLatency(FState->Fd);
 }

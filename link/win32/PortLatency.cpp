@@ -17,6 +17,16 @@ TLatencyResult TTtyDevice::AskLowLatency(uint8_t eventChar) {
     return {laAccepted, 0};
 }
 
+void TTtyDevice::SetEventChar(uint8_t eventChar) {
+    DCB dcb{};
+    dcb.DCBlength = sizeof dcb;
+    if (!GetCommState(FState->Handle, &dcb) || static_cast<uint8_t>(dcb.EvtChar) == eventChar)
+        return;
+    const uint8_t found = static_cast<uint8_t>(dcb.EvtChar);
+    dcb.EvtChar = static_cast<char>(eventChar);
+    if (SetCommState(FState->Handle, &dcb) && !FLatencyKeep.Ours) FLatencyKeep = {true, found};
+}
+
 void TTtyDevice::GiveBackLatency() {
     if (!FLatencyKeep.Ours) return;
     FLatencyKeep.Ours = false;
