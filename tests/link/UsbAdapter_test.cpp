@@ -11,25 +11,25 @@ constexpr uint64_t cMs = 1000000;
 TEST(UsbAdapter, HeldBytesLeaveOnTheTimersGridWhenFullOrOnTheEventCharacter) {
     struct TCase {
         const char* Name;
-        TUsbSpec Spec;
+        TUsbChip Chip;
         std::vector<uint64_t> ArrivalsMs;  // byte 0x06 last, 0x41 before it
         uint64_t ReleasedAtMs;              // when the last byte reaches the host
     };
     const TCase cases[] = {
         // Empty packets every 16 ms keep the grid: a byte at 40 ms waits for the tick at 48.
-        {.Name = "timer", .Spec = {.LatencyMs = 16}, .ArrivalsMs = {40}, .ReleasedAtMs = 48},
+        {.Name = "timer", .Chip = {.LatencyMs = 16}, .ArrivalsMs = {40}, .ReleasedAtMs = 48},
         {.Name = "a byte on a tick waits for the next",
-         .Spec = {.LatencyMs = 16}, .ArrivalsMs = {32}, .ReleasedAtMs = 48},
+         .Chip = {.LatencyMs = 16}, .ArrivalsMs = {32}, .ReleasedAtMs = 48},
         {.Name = "a reply across a tick: its tail waits a whole tick",
-         .Spec = {.LatencyMs = 16}, .ArrivalsMs = {15, 17}, .ReleasedAtMs = 32},
-        {.Name = "event character", .Spec = {.LatencyMs = 16, .EventChar = 0x06},
+         .Chip = {.LatencyMs = 16}, .ArrivalsMs = {15, 17}, .ReleasedAtMs = 32},
+        {.Name = "event character", .Chip = {.LatencyMs = 16, .EventChar = 0x06},
          .ArrivalsMs = {40}, .ReleasedAtMs = 40},
-        {.Name = "full packet", .Spec = {.LatencyMs = 16, .PacketBytes = 3},
+        {.Name = "full packet", .Chip = {.LatencyMs = 16, .PacketBytes = 3},
          .ArrivalsMs = {41, 42, 43}, .ReleasedAtMs = 43},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        TUsbAdapter usb(c.Spec);
+        TUsbAdapter usb(c.Chip);
         usb.Start(0);
         for (size_t i = 0; i < c.ArrivalsMs.size(); ++i)
             usb.Arrive(c.ArrivalsMs[i] * cMs, i + 1 == c.ArrivalsMs.size() ? 0x06 : 0x41);

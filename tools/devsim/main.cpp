@@ -48,11 +48,11 @@ bool SendsWholeImage(const kv::TSimScenario& scenario) {
 
 // What the adapter's timer cost, apart from the line's own time.
 void ReportUsb(const kv::TUsbAdapter& usb) {
-    if (!usb.Spec().Present()) return;
+    if (!usb.Chip().Present()) return;
     const kv::TUsbStats& s = usb.Stats();
     std::printf("usb: timer %u ms, %llu packets, %llu by the timer, %llu on the event character, "
                 "held by the timer %.1f ms\n",
-                usb.Spec().LatencyMs, static_cast<unsigned long long>(s.Packets),
+                usb.Chip().LatencyMs, static_cast<unsigned long long>(s.Packets),
                 static_cast<unsigned long long>(s.ByTimer),
                 static_cast<unsigned long long>(s.ByEventChar), s.HeldNs / 1e6);
 }

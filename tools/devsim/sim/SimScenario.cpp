@@ -133,7 +133,7 @@ bool ParseFault(const std::string& text, TSimFault& fault) {
     }
 }
 
-bool ParseUsbPreset(const std::string& text, TUsbSpec& usb) {
+bool ParseUsbPreset(const std::string& text, TUsbChip& usb) {
     const auto preset = UsbPreset(text);
     if (!preset) return false;
     const std::optional<uint8_t> eventChar = usb.EventChar;
@@ -142,7 +142,7 @@ bool ParseUsbPreset(const std::string& text, TUsbSpec& usb) {
     return true;
 }
 
-bool ParseEventChar(std::string text, TUsbSpec& usb) {
+bool ParseEventChar(std::string text, TUsbChip& usb) {
     if (text.starts_with("0x") || text.starts_with("0X")) text.erase(0, 2);
     uint8_t byte = 0;
     if (!ParseNumber(text, byte, 16)) return false;

@@ -8,14 +8,14 @@ constexpr uint64_t cNsPerMs = 1000000;
 
 }  // namespace
 
-std::optional<TUsbSpec> UsbPreset(const std::string& name) {
-    if (name == "timer16") return TUsbSpec{.LatencyMs = 16};
-    if (name == "timer1") return TUsbSpec{.LatencyMs = 1};
-    if (name == "chip2ms") return TUsbSpec{.LatencyMs = 2, .PacketBytes = 64, .TxFifoBytes = 128};
+std::optional<TUsbChip> UsbPreset(const std::string& name) {
+    if (name == "timer16") return TUsbChip{.LatencyMs = 16};
+    if (name == "timer1") return TUsbChip{.LatencyMs = 1};
+    if (name == "chip2ms") return TUsbChip{.LatencyMs = 2, .PacketBytes = 64, .TxFifoBytes = 128};
     return std::nullopt;
 }
 
-TUsbAdapter::TUsbAdapter(TUsbSpec spec) : FSpec(spec) {}
+TUsbAdapter::TUsbAdapter(TUsbChip chip) : FChip(chip) {}
 
 void TUsbAdapter::Start(uint64_t nowNs) {
     FHeld.clear();
@@ -33,17 +33,17 @@ void TUsbAdapter::Arrive(uint64_t atNs, uint8_t byte) {
     if (FHeld.empty()) FFirstHeldNs = atNs;
     FHeld.push_back(byte);
     FLastHeldNs = atNs;
-    if (FSpec.EventChar && byte == *FSpec.EventChar) {
+    if (FChip.EventChar && byte == *FChip.EventChar) {
         ++FStats.ByEventChar;
         Send(atNs);
-    } else if (FHeld.size() >= FSpec.PacketBytes) {
+    } else if (FHeld.size() >= FChip.PacketBytes) {
         Send(atNs);
     }
 }
 
 std::optional<uint64_t> TUsbAdapter::TimerReleaseNs() const {
     if (FHeld.empty()) return std::nullopt;
-    const uint64_t period = uint64_t{FSpec.LatencyMs} * cNsPerMs;
+    const uint64_t period = uint64_t{FChip.LatencyMs} * cNsPerMs;
     const uint64_t since = FFirstHeldNs - FLastPacketNs;
     return FLastPacketNs + (since / period + 1) * period;
 }

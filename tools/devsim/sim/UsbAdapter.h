@@ -19,7 +19,7 @@
 
 namespace kv {
 
-struct TUsbSpec {
+struct TUsbChip {
     uint32_t LatencyMs = 0;  // 0: no adapter, every byte reaches the host as it comes
     std::optional<uint8_t> EventChar = std::nullopt;
     uint32_t PacketBytes = 62;  // payload of a full-speed packet after the chip's status bytes
@@ -29,7 +29,7 @@ struct TUsbSpec {
 
 // Named presets for --usb: "timer16" (the usual default of a timer chip), "timer1" (the same
 // chip with the driver's low-latency flag), "chip2ms" (a chip that answers in about 2 ms).
-std::optional<TUsbSpec> UsbPreset(const std::string& name);
+std::optional<TUsbChip> UsbPreset(const std::string& name);
 
 // What the adapter did, for the simulator's report.
 struct TUsbStats {
@@ -41,7 +41,7 @@ struct TUsbStats {
 
 class TUsbAdapter {
 public:
-    explicit TUsbAdapter(TUsbSpec spec);
+    explicit TUsbAdapter(TUsbChip chip);
 
     // The host opened the port at nowNs: nothing held, the timer starts.
     void Start(uint64_t nowNs);
@@ -52,13 +52,13 @@ public:
     // Every byte a packet has taken to the host by nowNs, in order.
     std::vector<uint8_t> TakeDue(uint64_t nowNs);
 
-    const TUsbSpec& Spec() const { return FSpec; }
+    const TUsbChip& Chip() const { return FChip; }
     const TUsbStats& Stats() const { return FStats; }
 
 private:
     void Send(uint64_t atNs);
 
-    TUsbSpec FSpec;
+    TUsbChip FChip;
     TUsbStats FStats;
     std::vector<uint8_t> FHeld;
     uint64_t FFirstHeldNs = 0;

@@ -36,7 +36,7 @@ timespec Span(uint64_t ns) {
 
 }  // namespace
 
-TPtyLink::TPtyLink(TDeviceModel& model, TUsbSpec usb)
+TPtyLink::TPtyLink(TDeviceModel& model, TUsbChip usb)
     : FModel(model), FStartNs(NowNs()), FUsb(usb) {}
 
 TPtyLink::~TPtyLink() {
@@ -101,8 +101,8 @@ uint64_t TPtyLink::NextDeadline(uint64_t nowNs) const {
     if (!FFromHost.empty()) deadline = std::min(deadline, FFromHost.front().EndNs);
     if (!FToHost.empty()) deadline = std::min(deadline, FToHost.front().AtNs);
     if (const auto tick = FUsb.TimerReleaseNs()) deadline = std::min(deadline, *tick);
-    const uint32_t fifo = FUsb.Spec().TxFifoBytes;
-    if (FUsb.Spec().Present() && TxRoom(nowNs) < cTxRefillBytes && fifo > cTxRefillBytes) {
+    const uint32_t fifo = FUsb.Chip().TxFifoBytes;
+    if (FUsb.Chip().Present() && TxRoom(nowNs) < cTxRefillBytes && fifo > cTxRefillBytes) {
         const uint64_t refill = (fifo - cTxRefillBytes) * TSimPort::ByteTimeNs(HostRate());
         deadline = std::min(deadline, FHostLineFreeNs > refill ? FHostLineFreeNs - refill : nowNs);
     }
@@ -110,11 +110,11 @@ uint64_t TPtyLink::NextDeadline(uint64_t nowNs) const {
 }
 
 size_t TPtyLink::TxRoom(uint64_t nowNs) const {
-    if (!FUsb.Spec().Present()) return SIZE_MAX;
-    if (FHostLineFreeNs <= nowNs) return FUsb.Spec().TxFifoBytes;
+    if (!FUsb.Chip().Present()) return SIZE_MAX;
+    if (FHostLineFreeNs <= nowNs) return FUsb.Chip().TxFifoBytes;
     const uint64_t byteNs = TSimPort::ByteTimeNs(HostRate());
     const uint64_t onTheirWay = (FHostLineFreeNs - nowNs + byteNs - 1) / byteNs;
-    return onTheirWay >= FUsb.Spec().TxFifoBytes ? 0 : FUsb.Spec().TxFifoBytes - onTheirWay;
+    return onTheirWay >= FUsb.Chip().TxFifoBytes ? 0 : FUsb.Chip().TxFifoBytes - onTheirWay;
 }
 
 void TPtyLink::WaitUntil(uint64_t deadlineNs) {
@@ -201,10 +201,10 @@ std::vector<uint8_t> TPtyLink::DueForHost(uint64_t nowNs) {
         const TReplyByte reply = FToHost.front();
         FToHost.pop_front();
         if (!FHostOpen || reply.Rate != hostRate) continue;
-        if (FUsb.Spec().Present()) FUsb.Arrive(reply.AtNs, reply.Byte);
+        if (FUsb.Chip().Present()) FUsb.Arrive(reply.AtNs, reply.Byte);
         else due.push_back(reply.Byte);
     }
-    if (FUsb.Spec().Present()) due = FUsb.TakeDue(nowNs + cWriteSlackNs);
+    if (FUsb.Chip().Present()) due = FUsb.TakeDue(nowNs + cWriteSlackNs);
     return due;
 }
 

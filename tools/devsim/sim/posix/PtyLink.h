@@ -12,7 +12,7 @@
 // closing of the port is seen as the hang-up state of the master side; while the port is closed
 // the link checks every 10 ms. Every wait is a poll with a deadline: nothing spins.
 //
-// With a USB adapter (TUsbSpec), the reply bytes that came off the line wait in the adapter
+// With a USB adapter (TUsbChip), the reply bytes that came off the line wait in the adapter
 // until a packet takes them to the host, and the host's bytes are read only as the adapter's
 // transmit FIFO has room (see TUsbAdapter).
 //
@@ -39,7 +39,7 @@ struct TLineStats {
 
 class TPtyLink {
 public:
-    explicit TPtyLink(TDeviceModel& model, TUsbSpec usb = {});
+    explicit TPtyLink(TDeviceModel& model, TUsbChip usb = {});
     ~TPtyLink();
     TPtyLink(const TPtyLink&) = delete;
     TPtyLink& operator=(const TPtyLink&) = delete;
