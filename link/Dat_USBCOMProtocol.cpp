@@ -15,6 +15,9 @@ constexpr int cDrainIdleSteps = 10;
 constexpr int cCollectIdleSteps = 20;  // one second without data
 constexpr uint16_t cPreWaitStepMs = 10;
 constexpr uint32_t cBadCrcPauseMs = 200;
+constexpr uint32_t cDrainStuckMs = cDrainIdleSteps * cPollMs;
+constexpr uint32_t cSilenceMs = cCollectIdleSteps * cPollMs;
+constexpr uint64_t cBitsPerByte = 11;  // start, eight data, parity, stop
 
 uint16_t Le16(const std::vector<uint8_t>& bytes, size_t at) {
     return static_cast<uint16_t>(bytes[at] | (bytes[at + 1] << 8));
@@ -94,6 +97,7 @@ void TClassProt2Block::SendRequest() {
     FPort.PurgeIn();
     FPort.PurgeOut();
     FPort.Write(FRequest.data(), static_cast<int32_t>(FRequest.size()), 1);
+    FRequestCrossedAt = FPump.TickCount() + LineMs(static_cast<uint32_t>(FRequest.size()));
 }
 
 int32_t TClassProt2Block::Identify(TrecDeviceID& deviceID, uint16_t address) {
@@ -176,6 +180,10 @@ int32_t TClassProt2Block::JudgeAcknowledgement() {
 }
 
 void TClassProt2Block::PreWait(uint16_t waitMs) {
+    if (FLineDriven) {
+        PreWaitByLine(waitMs);
+        return;
+    }
     for (int step = 0; step < waitMs / cPreWaitStepMs; ++step) {
         if (FPort.InQueCount() >= cStatusFrameSize) return;
         FPump.ProcessMessagesFor(cPreWaitStepMs);
@@ -191,6 +199,10 @@ size_t TClassProt2Block::CollectInto(size_t count) {
 // Gives up once the queue has not shrunk for ten steps in a row, so a stuck driver cannot hold
 // the transaction, while a long frame at a slow rate may drain as long as it keeps moving.
 void TClassProt2Block::DrainOutput() {
+    if (FLineDriven) {
+        DrainOutputByLine();
+        return;
+    }
     uint32_t previous = FPort.OutQueCount();
     int idle = 0;
     while (previous != 0 && idle < cDrainIdleSteps) {
@@ -203,6 +215,7 @@ void TClassProt2Block::DrainOutput() {
 
 uint32_t TClassProt2Block::CollectReply(uint8_t* buffer, uint32_t count) {
     DrainOutput();
+    if (FLineDriven) return CollectByLine(buffer, count);
     uint32_t total = 0;
     int idle = 0;
     while (total < count && idle < cCollectIdleSteps) {
@@ -212,17 +225,87 @@ uint32_t TClassProt2Block::CollectReply(uint8_t* buffer, uint32_t count) {
             ++idle;
             continue;
         }
-        const uint32_t wanted = std::min(count - total, waiting);
-        const int32_t read = FPort.Read(buffer + total, static_cast<int32_t>(wanted), true);
         // A callback run inside Read may have taken the bytes; a read that brings nothing then
         // counts as an idle step, so a port that keeps claiming data cannot hold us forever.
-        const uint32_t got = read > 0 ? std::min(static_cast<uint32_t>(read), wanted) : 0;
+        const uint32_t got = ReadWaiting(buffer + total, std::min(count - total, waiting));
         total += got;
         idle = got > 0 ? 0 : idle + 1;
     }
     return total;
 }
 
+uint32_t TClassProt2Block::ReadWaiting(uint8_t* buffer, uint32_t wanted) {
+    const int32_t read = FPort.Read(buffer, static_cast<int32_t>(wanted), true);
+    return read > 0 ? std::min(static_cast<uint32_t>(read), wanted) : 0;
+}
+
 void TClassProt2Block::DelayMs(uint16_t ms) { FPump.ProcessMessagesFor(ms); }
+
+// --- line-driven waits ----------------------------------------------------------------------
+
+uint32_t TClassProt2Block::LineMs(uint32_t bytes) const {
+    const uint64_t bits = BaudRateBits(FPort.BaudRate());
+    if (bits == 0) return 0;
+    return static_cast<uint32_t>((bytes * cBitsPerByte * 1000 + bits - 1) / bits);
+}
+
+uint32_t TClassProt2Block::SinceMs(uint32_t tick) { return FPump.TickCount() - tick; }
+
+void TClassProt2Block::AwaitLine(uint32_t limitMs) {
+    const auto untilCrossed = static_cast<int32_t>(FRequestCrossedAt - FPump.TickCount());
+    if (untilCrossed > 0) {
+        FPump.ProcessMessagesFor(std::min(static_cast<uint32_t>(untilCrossed), limitMs));
+        return;
+    }
+    const uint32_t stepMs = std::min<uint32_t>(cPreWaitStepMs, limitMs);
+    const uint32_t start = FPump.TickCount();
+    FPump.ProcessMessages();
+    if (FPump.CheckSynchronize(stepMs)) return;
+    // A pump that hands no port events over (virtual time) waits the step out.
+    const uint32_t waited = SinceMs(start);
+    if (waited < stepMs) FPump.ProcessMessagesFor(stepMs - waited);
+}
+
+void TClassProt2Block::PreWaitByLine(uint16_t waitMs) {
+    const uint32_t start = FPump.TickCount();
+    for (;;) {
+        const uint32_t waiting = FPort.InQueCount();
+        const uint32_t waited = SinceMs(start);
+        if (waiting >= cStatusFrameSize || waited >= waitMs) return;
+        AwaitLine(waitMs - waited);
+    }
+}
+
+// A queue that keeps shrinking may take as long as the frame needs; one that stands still for
+// the time of ten classic steps is given up, as there.
+void TClassProt2Block::DrainOutputByLine() {
+    uint32_t previous = FPort.OutQueCount();
+    uint32_t movedAt = FPump.TickCount();
+    while (previous != 0 && SinceMs(movedAt) < cDrainStuckMs) {
+        AwaitLine(cDrainStuckMs - std::min(SinceMs(movedAt), cDrainStuckMs));
+        const uint32_t current = FPort.OutQueCount();
+        if (current < previous) movedAt = FPump.TickCount();
+        previous = current;
+    }
+}
+
+uint32_t TClassProt2Block::CollectByLine(uint8_t* buffer, uint32_t count) {
+    uint32_t total = 0;
+    uint32_t dataAt = FPump.TickCount();
+    while (total < count) {
+        const uint32_t waiting = FPort.InQueCount();
+        const uint32_t wanted = std::min(count - total, waiting);
+        const uint32_t got = waiting == 0 ? 0 : ReadWaiting(buffer + total, wanted);
+        total += got;
+        if (got > 0) {
+            dataAt = FPump.TickCount();
+            continue;
+        }
+        const uint32_t silent = SinceMs(dataAt);
+        if (silent >= cSilenceMs) break;
+        AwaitLine(cSilenceMs - silent);
+    }
+    return total;
+}
 
 }  // namespace kv

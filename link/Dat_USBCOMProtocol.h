@@ -97,6 +97,17 @@ public:
     // Waits ms milliseconds while processing messages.
     void DelayMs(uint16_t ms);
 
+    // Off (the default): the waits poll in the classic steps (pre-wait 10 ms, drain and collect
+    // 50 ms). On (the engine's fast reply mode): each wait ends as soon as the line has done
+    // what it waits for (the acknowledgement's seventh byte is in, the output has drained). While
+    // the request is still crossing the line (its line time at the port's rate since Write) the
+    // waits only process messages; after that they wake on the port's own events (bytes
+    // received, output drained) and look again at least every 10 ms, processing messages in
+    // between. The bounds stay as time-outs on the pump's clock: the pre-wait's WaitMs, 500 ms in
+    // which the output did not shrink (ten drain steps), one second without data; so do the
+    // attempts, their purges and the pause after a bad CRC.
+    void SetLineDriven(bool on) { FLineDriven = on; }
+
     const std::vector<uint8_t>& Request() const { return FRequest; }
     const std::vector<uint8_t>& Reply() const { return FReply; }
 
@@ -106,6 +117,16 @@ private:
     size_t CollectInto(size_t count);
     void DrainOutput();
     void PreWait(uint16_t waitMs);
+    void DrainOutputByLine();
+    void PreWaitByLine(uint16_t waitMs);
+    uint32_t CollectByLine(uint8_t* buffer, uint32_t count);
+    // Reads at most wanted bytes into buffer; what a callback took first does not count.
+    uint32_t ReadWaiting(uint8_t* buffer, uint32_t wanted);
+    // The line time of bytes at the port's rate, in whole ms.
+    uint32_t LineMs(uint32_t bytes) const;
+    // Waits at most limitMs for the line to have done more (see SetLineDriven).
+    void AwaitLine(uint32_t limitMs);
+    uint32_t SinceMs(uint32_t tick);
     int32_t JudgeIdentity(TrecDeviceID& deviceID);
     int32_t JudgeAcknowledgement();
 
@@ -113,6 +134,8 @@ private:
     TMessagePump& FPump;
     std::vector<uint8_t> FRequest;
     std::vector<uint8_t> FReply;
+    bool FLineDriven = false;
+    uint32_t FRequestCrossedAt = 0;  // pump tick
 };
 
 }  // namespace kv

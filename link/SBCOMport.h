@@ -73,6 +73,9 @@ public:
     void SetDeviceNumber(uint8_t number) override;
     TBaudRate BaudRate() const override { return FSettings.BaudRate; }
     void SetBaudRate(TBaudRate rate) override;
+    TLatencyResult LowLatency() const override { return FLatency; }
+    uint8_t EventChar() const override { return FEventChar; }
+    void SetEventChar(uint8_t byte) override;
     TParity Parity() const { return FSettings.Parity; }
     void SetParity(TParity parity);
     TStopbits Stopbits() const { return FSettings.Stopbits; }
@@ -163,6 +166,8 @@ protected:
     // arrivals from a queue that the UI thread emptied meanwhile.
     std::atomic<uint64_t> FConsumed{0};
     std::atomic<uint32_t> FLineBits{0};  // bit rate in force, for drain estimates
+    TLatencyResult FLatency;             // the driver's answer at the last open (UI thread)
+    uint8_t FEventChar = 0x06;           // the one-byte acknowledgement ends most replies
     // Error word and queue status as the dispatcher last read them (UI thread).
     uint32_t FErrors = 0;
     TComStat FComStat;

@@ -85,6 +85,14 @@ public:
     TDeviceError Configure(const TDcb& dcb) const;
     // Writes back the configuration found at Open, the rate included.
     void Restore() const;
+    // Asks the driver to pass received bytes on at once: on Linux its low-latency flag; on
+    // Windows eventChar as the event character (the last byte of the reply awaited), on which
+    // an adapter's driver that honours it sends what it holds without waiting for its timer.
+    // A refusal changes nothing. GiveBackLatency, before Restore, undoes only what this asked.
+    TLatencyResult AskLowLatency(uint8_t eventChar);
+    // A new event character while open, where the system has one; given back as above.
+    void SetEventChar(uint8_t eventChar);
+    void GiveBackLatency();
     // Waits until the output has left the line or limitMs has passed, whichever is first.
     void Drain(uint32_t limitMs) const;
 
@@ -115,6 +123,11 @@ private:
     struct TState;
     std::unique_ptr<TState> FState;
     TPortHolder FHolder;
+    // What AskLowLatency changed: whether to give it back, and the event character found.
+    struct TLatencyKeep {
+        bool Ours = false;
+        uint8_t Found = 0;
+    } FLatencyKeep;
 };
 
 // The operator's text for an Open that failed with error on path, in the system's terms (the

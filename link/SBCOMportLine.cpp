@@ -28,6 +28,7 @@ bool TCustomComm::OpenDevice() {
     }
     FVanished = false;
     FRxThreshold = 1;
+    FLatency = FDevice.AskLowLatency(FEventChar);
     std::lock_guard<std::recursive_mutex> lock(FLock);
     if (auto counters = FDevice.Counters()) FErrorBase = *counters;
     return true;
@@ -38,10 +39,19 @@ void TCustomComm::CloseDevice() {
     if (!FVanished) {
         FDevice.Drain(DrainLimitMs(FDevice.OutQue().value_or(0), FLineBits));
         FDevice.FlushOutput();
+        FDevice.GiveBackLatency();
         FDevice.Restore();
     }
     FDevice.Close();
     FDTRState = FRTSState = FBreakState = 0;
+}
+
+void TCustomComm::SetEventChar(uint8_t byte) {
+    if (byte == FEventChar) return;
+    FEventChar = byte;
+    if (!Usable()) return;
+    std::lock_guard<std::recursive_mutex> lock(FLock);
+    FDevice.SetEventChar(byte);
 }
 
 bool TCustomComm::MakeLineRaw() { return FDevice.MakeRaw(); }

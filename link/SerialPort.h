@@ -68,6 +68,23 @@ struct TPortError {
     std::string Text;
 };
 
+// What the driver answered when the port, opening, asked it for its lowest reply latency (a USB
+// adapter otherwise holds received bytes back until its latency timer runs out).
+enum TLatencyAnswer : uint8_t {
+    laNotAsked,    // the port has not been opened yet
+    laAccepted,    // the driver took the request; it is given back at Close
+    laAlreadyLow,  // it was in force already; nothing to give back
+    laRefused,     // the driver has no such setting (a pseudo-terminal) or refused it
+};
+
+struct TLatencyResult {
+    TLatencyAnswer Answer = laNotAsked;
+    int Errno = 0;  // the system's error code of a refusal, 0 otherwise
+};
+
+// "accepted", "already low", "refused", "not asked": for the trace and the flasher's report.
+const char* LatencyWord(TLatencyAnswer answer);
+
 class TSerialPort {
 public:
     using TNotifyEvent = std::function<void(TSerialPort& sender)>;
@@ -90,6 +107,13 @@ public:
     virtual void SetBaudRate(TBaudRate rate) = 0;
     virtual uint8_t DeviceNumber() const = 0;
     virtual void SetDeviceNumber(uint8_t number) = 0;
+    // What the driver answered at the last Open; a port without a driver asks nothing.
+    virtual TLatencyResult LowLatency() const { return {}; }
+    // The byte that ends the replies awaited from now on (0x06 until set): a driver that honours
+    // an event character passes what it holds on as soon as that byte arrives. Kept across
+    // opens; nothing changes on a driver or system without one.
+    virtual uint8_t EventChar() const { return 0x06; }
+    virtual void SetEventChar(uint8_t) {}
 
     TRxCharEvent OnRxD;
     TNotifyEvent OnTxD;

@@ -8,6 +8,7 @@
 //   000170 discarded 3 bytes not sent             bytes sent to the driver, discarded before
 //                                                 they went on the line
 //   000000 open /dev/ttyUSB0 2400
+//   000000 low latency asked: refused, error 25   what the driver answered (once)
 //   000300 rate 115200
 //   000420 state usIdentify
 //   001000 box error Устройство не отвечает на запросы.

@@ -41,6 +41,17 @@ void TTracePort::Open() {
     if (!FInner.IsOpen()) return;
     const std::string name = PortName ? PortName() : TPortMap::PortName(FInner.DeviceNumber());
     FLog.Event("open " + name + ' ' + std::to_string(Bits()));
+    TraceLatency();
+}
+
+// Once: the driver answers every reopen of a run (a rate switch) alike.
+void TTracePort::TraceLatency() {
+    const TLatencyResult latency = FInner.LowLatency();
+    if (FLatencyTraced || latency.Answer == laNotAsked) return;
+    FLatencyTraced = true;
+    std::string text = std::string("low latency asked: ") + LatencyWord(latency.Answer);
+    if (latency.Errno != 0) text += ", error " + std::to_string(latency.Errno);
+    FLog.Event(text);
 }
 
 void TTracePort::Close() {

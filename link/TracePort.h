@@ -3,7 +3,8 @@
 // the line to a protocol trace (link/TraceLog.h): the bytes of each Write and of each Read, each
 // open, close, rate change and error of the port, and the bytes the port discards: those
 // received and never read before PurgeIn, Close or a new Open, marked as discarded, and the
-// count of those PurgeOut keeps from the line. The discarded received bytes are read from the
+// count of those PurgeOut keeps from the line; after the first open, once, what the driver
+// answered to the low-latency request. The discarded received bytes are read from the
 // inner port just before they would go, so, as a Read does, PurgeIn leaves the receive threshold
 // at 1 (the next Write sets it again).
 //
@@ -44,15 +45,20 @@ public:
 
     TBaudRate BaudRate() const override { return FInner.BaudRate(); }
     void SetBaudRate(TBaudRate rate) override;
+    TLatencyResult LowLatency() const override { return FInner.LowLatency(); }
+    uint8_t EventChar() const override { return FInner.EventChar(); }
+    void SetEventChar(uint8_t byte) override { FInner.SetEventChar(byte); }
     uint8_t DeviceNumber() const override { return FInner.DeviceNumber(); }
     void SetDeviceNumber(uint8_t number) override { FInner.SetDeviceNumber(number); }
 
 private:
     uint32_t Bits() const { return BaudRateBits(FInner.BaudRate()); }
     void TraceUnread();
+    void TraceLatency();
 
     TSerialPort& FInner;
     TTraceLog& FLog;
+    bool FLatencyTraced = false;
 };
 
 }  // namespace kv

@@ -23,6 +23,7 @@ json PortJson(const TFlashResult& r) {
         {"kind", r.Job.Model.Kind},
         {"family", r.Job.Model.Family},
         {"adapter_type", r.AdapterType},
+        {"low_latency", r.LowLatency},
         {"device_version", nullptr},
         {"file_version", nullptr},
         {"needs_update", nullptr},

@@ -168,6 +168,7 @@ TFlashResult TFlashRun::Execute() {
         FStallTimer->SetEnabled(false);
     }
     FResult.AdapterType = FEngine->AdapterType();
+    FResult.LowLatency = LatencyWord(FPortCOM.LowLatency().Answer);
     FEngine->Shutdown();
     FSubscription.Reset();
     FJournal.reset();

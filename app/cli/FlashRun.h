@@ -50,6 +50,7 @@ struct TFlashJob {
 struct TFlashResult {
     TFlashJob Job;
     uint8_t AdapterType = 0;
+    std::string LowLatency = "not asked";  // the driver's answer (LatencyWord)
     std::optional<TUpdateDecision> Decision;
     std::string DecisionText;  // what the run did at the decision: "write", "skip: check", ...
     TRunProgress Progress;

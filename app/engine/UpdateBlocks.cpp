@@ -16,6 +16,7 @@ namespace {
 constexpr uint32_t cFrameAckMs = 2500;
 constexpr uint32_t cPacketAckMs = 4500;
 constexpr uint8_t cFramedFamily = 6;
+constexpr uint32_t cGapBits = 2 * 11;  // two characters of start, eight data, parity, stop
 
 }  // namespace
 
@@ -37,11 +38,20 @@ void TUpdateEngine::SendNextBlock() {
         WriteFramedAndReport();
         return;
     }
+    if (FBlockNo > 0) KeepReplyGap();
     switch (FamilyRules(FFamily).Shape) {
         case bsPacket: SendBlockPacket(); break;
         case bsFrameCrc: SendBlockFrame(true); break;
         case bsFrame: SendBlockFrame(false); break;
     }
+}
+
+// The fast reply mode reads an adapter's acknowledgement at once; its settle wait always left a
+// gap before the next frame, and a half-duplex adapter may need one to turn its line round.
+void TUpdateEngine::KeepReplyGap() {
+    if (!FFastReplies || FamilyRules(FFamily).Handler != rhDefault) return;
+    const uint32_t bits = BaudRateBits(FPort.BaudRate());
+    FPump.Sleep(bits == 0 ? 1 : (cGapBits * 1000 + bits - 1) / bits);
 }
 
 // The last block carries what is left of the image; the arithmetic is that of the 16-bit

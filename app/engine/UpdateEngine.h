@@ -123,10 +123,13 @@ public:
     // The fast reply mode, off by default: the default receive handler reads a reply at once
     // when every byte its state expects is already waiting (7 after the wake byte, 8 after the
     // identification request, 1 after any other command or a block) instead of settling for
-    // 50 ms first; a reply still incomplete gets the prescribed wait. Every other wait the
-    // devices expect stays: the line-rate timer, the pause after the last block packet, the
-    // polled reads of an incomplete reply. The mode is read at every reply: set it before a run
-    // (kalvera-flash --fast, the window's settings key "БыстрыйОбмен").
+    // 50 ms first; a reply still incomplete gets the prescribed wait. On the adapter roads two
+    // characters' time stays between an acknowledgement and the next block, as the settle wait
+    // always left. The framed protocol's waits follow the line instead of polling (see
+    // TClassProt2Block::SetLineDriven). Every other wait the devices expect stays: the line-rate
+    // timer, the pause after the last block packet, family 53's pause after its end mark, the
+    // wind-up, the polled reads of an incomplete reply. The mode is read at every reply: set it
+    // before a run (kalvera-flash --fast, the window's settings key "БыстрыйОбмен").
     void SetFastReplies(bool on) { FFastReplies = on; }
     bool FastReplies() const { return FFastReplies; }
     // Off by default: the CNC family (48) is written at once after its identification, as the
@@ -273,6 +276,7 @@ private:
     void SendNextBlock();
     void SendBlockPacket();
     void SendBlockFrame(bool withCrc);
+    void KeepReplyGap();
     uint16_t LastBlockLength(size_t blockSize) const;
     bool IsFramedWrite() const;
     uint64_t BytesInBlocks(uint32_t blocks) const;

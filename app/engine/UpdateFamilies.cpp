@@ -131,6 +131,11 @@ int32_t TUpdateEngine::WriteFramedImage() {
     FFramedStop = false;
     FFramedWriting = true;
     TClassProt2Block protocol(FPort, FPump);
+    protocol.SetLineDriven(FFastReplies);
+    // Every acknowledgement that accepts a block ends in the same byte: a driver that honours an
+    // event character then passes it on without waiting for its timer.
+    const uint8_t eventChar = FPort.EventChar();
+    if (FFastReplies) FPort.SetEventChar(BuildStatusFrame(0, 0).back());
     int32_t result = prOk;
     for (uint16_t i = 0; i < FBlockCount && result == prOk && FramedWriteGoesOn(); ++i) {
         const bool last = i + 1 >= FBlockCount;
@@ -143,6 +148,7 @@ int32_t TUpdateEngine::WriteFramedImage() {
         if (result == prOk) ReportProgress(i + 1u);
     }
     FFramedWriting = false;
+    if (FFastReplies) FPort.SetEventChar(eventChar);
     return result;
 }
 

@@ -77,8 +77,10 @@ size_t TUpdateEngine::ReadAll(int32_t count) {
     return ReceiveBytes(FRxBuf, static_cast<size_t>(std::max(count, 0)));
 }
 
-// The fast reply mode skips the settle wait only for a reply already whole.
+// The fast reply mode skips the settle wait only for a reply already whole, and during the
+// framed write, whose protocol reads its acknowledgements itself.
 bool TUpdateEngine::ReplyWhole(int32_t count) const {
+    if (FFastReplies && FFramedWriting) return true;
     const size_t expected = ExpectedReplyLength(FState);
     return FFastReplies && expected > 0 && static_cast<size_t>(std::max(count, 0)) >= expected;
 }

@@ -55,6 +55,7 @@ void TUpdateEngine::ShowRecordVersion() {
 
 void TUpdateEngine::FramedIdentification() {
     TClassProt2Block protocol(FPort, FPump);
+    protocol.SetLineDriven(FFastReplies);
     const int32_t result = protocol.Identify(FDeviceID, 0);
     if (result == prOk && IsAcceptedIdentity(FDeviceID)) {
         ShowRecordVersion();

@@ -3,6 +3,7 @@
 #include "link/posix/CommConfigTermios.h"
 #include "link/posix/KernelConsole.h"
 #include "link/posix/PortLockFile.h"
+#include "link/posix/PortLatency.h"
 #include "link/posix/PortOpeners.h"
 #include "link/posix/SBCOMportRate.h"
 
@@ -201,6 +202,17 @@ void TTtyDevice::Restore() const {
     SetConfig(fd, FState->Found);
     if (FState->FoundRate && ArbitraryRate(fd) != FState->FoundRate)
         SetArbitraryRate(fd, *FState->FoundRate);
+}
+
+// The event character is Windows' way; Linux drivers know only the flag.
+TLatencyResult TTtyDevice::AskLowLatency(uint8_t) {
+    return SetLowLatency(FState->Fd, FLatencyKeep.Ours);
+}
+
+void TTtyDevice::SetEventChar(uint8_t) {}
+
+void TTtyDevice::GiveBackLatency() {
+    if (std::exchange(FLatencyKeep.Ours, false)) GiveBackLowLatency(FState->Fd);
 }
 
 void TTtyDevice::Drain(uint32_t limitMs) const {

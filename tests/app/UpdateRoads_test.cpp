@@ -334,6 +334,8 @@ TEST_P(UpdateRoads, FramedIdentificationAndWrite) {
     EXPECT_EQ(blocks, expected);
     EXPECT_EQ(rig.Controls().ProgressPosition, 3u);
     ExpectImageReceived(rig, true);
+    // The fast mode awaits the accept frame's last byte as the event character, then gives it back.
+    EXPECT_EQ(rig.Sim().EventChars, (GetParam() ? TBytes{0x17, 0x06} : TBytes{}));
 }
 
 // A byte-command device that reports family 0 behind "Varkon+" is identified framed.

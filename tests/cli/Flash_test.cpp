@@ -286,9 +286,13 @@ TEST(Flash, JsonReportsTheRunAndTheTraceHoldsWhatTheSimulatorReceived) {
     EXPECT_EQ(j["box"]["kind"], "ok");
     EXPECT_EQ(j["box"]["text"], "Версия устройства успешно обновлена.");
     EXPECT_EQ(j["exit_code"], 0);
+    EXPECT_EQ(j["low_latency"], "refused");  // a pseudo-terminal has no such flag
 
     const std::vector<std::string> lines = Lines(trace);
     ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+                  return line.find(" low latency asked: refused, error ") != std::string::npos;
+              }), 1);
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
         return line.ends_with(" open " + sim->SlavePath() + " 115200");
     }));

@@ -134,24 +134,50 @@ TEST_F(FramedProtocol, WriteBlockResultsAndRetries) {
         {"a 5-byte reply, then accepted", {TBytes{0x46, 7, 0, 0, 0}, ack}, prOk, 2},
         {"wrong mark", {WithCrc({0x47, 7, 0, 0, 0}), ack}, prOk, 2},
     };
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(c.Name);
-        TScriptedPort port(Pump);
-        port.Replies = c.Replies;
-        TClassProt2Block protocol(port, Pump);
-        EXPECT_EQ(protocol.WriteBlock(0, {1, 2, 3}, 500), c.Result);
-        EXPECT_EQ(port.Written.size(), c.Writes);
+    for (const bool lineDriven : {false, true}) {
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(std::string(c.Name) + (lineDriven ? ", line-driven" : ""));
+            TScriptedPort port(Pump);
+            port.Replies = c.Replies;
+            TClassProt2Block protocol(port, Pump);
+            protocol.SetLineDriven(lineDriven);
+            EXPECT_EQ(protocol.WriteBlock(0, {1, 2, 3}, 500), c.Result);
+            EXPECT_EQ(port.Written.size(), c.Writes);
+        }
     }
+}
+
+// The reply comes after the pre-wait, as a long frame's does at a slow rate: the line-driven
+// write takes it within one step of its last byte; silence still costs every bound.
+TEST_F(FramedProtocol, LineDrivenWriteWakesOnTheReplyAndKeepsItsBounds) {
+    Port.ReplyDelayMs = 1233;
+    Port.Replies = {BuildStatusFrame(0, 0)};
+    Protocol.SetLineDriven(true);
+    EXPECT_EQ(Protocol.WriteBlock(0, {1}, 500), prOk);
+    EXPECT_LE(Pump.Now(), 1233u + 10u);
+
+    TScriptedPort silent(Pump);
+    TClassProt2Block protocol(silent, Pump);
+    protocol.SetLineDriven(true);
+    const uint64_t start = Pump.Now();
+    EXPECT_EQ(protocol.WriteBlock(0, {1}, 500), prBadReply);
+    EXPECT_EQ(silent.Written.size(), 3u);
+    EXPECT_GE(Pump.Now() - start, 3 * (500u + 1000u));
 }
 
 TEST_F(FramedProtocol, WriteBlockPausesAfterABadCrc) {
     TBytes badCrc = BuildStatusFrame(0, 0);
     badCrc[5] ^= 1;
-    Port.Replies = {badCrc, BuildStatusFrame(0, 0)};
-    EXPECT_EQ(Protocol.WriteBlock(0, {1}, 0), prOk);
-    ASSERT_EQ(Port.WrittenAtMs.size(), 2u);
-    // The reply is collected until a second of silence, then the 200 ms pause follows.
-    EXPECT_GE(Port.WrittenAtMs[1] - Port.WrittenAtMs[0], 200u);
+    for (const bool lineDriven : {false, true}) {
+        TScriptedPort port(Pump);
+        port.Replies = {badCrc, BuildStatusFrame(0, 0)};
+        TClassProt2Block protocol(port, Pump);
+        protocol.SetLineDriven(lineDriven);
+        EXPECT_EQ(protocol.WriteBlock(0, {1}, 0), prOk);
+        ASSERT_EQ(port.WrittenAtMs.size(), 2u);
+        // The reply is taken once whole, then the 200 ms pause follows.
+        EXPECT_GE(port.WrittenAtMs[1] - port.WrittenAtMs[0], 5u + 200u);
+    }
 }
 
 TEST_F(FramedProtocol, WriteBlockRefusesDataThatDoesNotFitAFrame) {
@@ -253,9 +279,11 @@ TEST_F(FramedProtocol, CollectReplyJoinsPartsUntilASecondOfSilence) {
         uint64_t GapMs;
         uint32_t Collected;
     };
-    for (const TCase c : {TCase{800, 19}, TCase{1300, 10}}) {
+    for (const auto& [c, lineDriven] : {std::pair{TCase{800, 19}, false}, {TCase{1300, 10}, false},
+                                        {TCase{800, 19}, true}, {TCase{1300, 10}, true}}) {
         TScriptedPort port(Pump);
         TClassProt2Block protocol(port, Pump);
+        protocol.SetLineDriven(lineDriven);
         port.Arrive({identity.begin(), identity.begin() + 10}, 5);
         port.Arrive({identity.begin() + 10, identity.end()}, 5 + c.GapMs);
         uint8_t buffer[cIdentityReplySize] = {};

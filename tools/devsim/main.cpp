@@ -46,8 +46,20 @@ bool SendsWholeImage(const kv::TSimScenario& scenario) {
            (scenario.Adapter == "VarkonB" && scenario.Family == 6);
 }
 
-int Report(const kv::TDeviceModel& model, const kv::TLineStats& stats, const kv::TSimArgs& args,
+// What the adapter's timer cost, apart from the line's own time.
+void ReportUsb(const kv::TUsbAdapter& usb) {
+    if (!usb.Chip().Present()) return;
+    const kv::TUsbStats& s = usb.Stats();
+    std::printf("usb: timer %u ms, %llu packets, %llu by the timer, %llu on the event character, "
+                "held by the timer %.1f ms\n",
+                usb.Chip().LatencyMs, static_cast<unsigned long long>(s.Packets),
+                static_cast<unsigned long long>(s.ByTimer),
+                static_cast<unsigned long long>(s.ByEventChar), s.HeldNs / 1e6);
+}
+
+int Report(const kv::TDeviceModel& model, const kv::TPtyLink& link, const kv::TSimArgs& args,
            const std::vector<uint8_t>& expected, bool timedOut) {
+    const kv::TLineStats& stats = link.Stats();
     std::printf("blocks: %zu\n", model.Image().Blocks());
     std::printf("image: %zu bytes\n", model.Image().Size());
     std::printf("sessions: %zu\n", model.Sessions());
@@ -57,6 +69,7 @@ int Report(const kv::TDeviceModel& model, const kv::TLineStats& stats, const kv:
                 stats.HostLineNs / 1e6, static_cast<unsigned long long>(stats.BytesFromHost),
                 stats.DeviceLineNs / 1e6, static_cast<unsigned long long>(stats.BytesToHost),
                 static_cast<unsigned long long>(stats.DeviceDelayMs));
+    ReportUsb(link.Usb());
     int status = 0;
     if (timedOut) {
         std::printf("result: timed out\n");
@@ -94,7 +107,7 @@ int main(int argc, char** argv) {
     }
 
     kv::TDeviceModel model(args.Scenario);
-    kv::TPtyLink link(model);
+    kv::TPtyLink link(model, args.Usb);
     std::string error;
     if (!link.Open(error)) {
         std::fprintf(stderr, "kalvera-devsim: %s\n", error.c_str());
@@ -126,5 +139,5 @@ int main(int argc, char** argv) {
         return idle && args.ExitAfterUpdate && model.Sessions() > 0 && hostDone;
     });
     if (model.Vanished()) std::printf("adapter vanished\n");
-    return Report(model, link.Stats(), args, expected, timedOut);
+    return Report(model, link, args, expected, timedOut);
 }

@@ -63,6 +63,10 @@ public:
     void SetBaudRate(TBaudRate rate) override { FRate = rate; }
     uint8_t DeviceNumber() const override { return FDeviceNumber; }
     void SetDeviceNumber(uint8_t number) override;
+    uint8_t EventChar() const override { return EventChars.empty() ? 0x06 : EventChars.back(); }
+    void SetEventChar(uint8_t byte) override { EventChars.push_back(byte); }
+    // Every event character the owner set, in order (the simulated line has no driver to use it).
+    std::vector<uint8_t> EventChars;
 
     // Puts another model on the line (or none); what is on the line now is dropped.
     void SetModel(TDeviceModel* model);

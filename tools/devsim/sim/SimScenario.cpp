@@ -47,6 +47,12 @@ const char* SimUsage() {
            "  --fault FAULT         silent:STEP  refuse:BLOCK[:15|16]  badcrc:STEP\n"
            "                        split:STEP[:GAPMS]  slow:MS[:STEP]  vanish:STEP\n"
            "                        random:SEED[:STEP]   (may be given more than once)\n"
+           "  --usb-latency MS      a USB adapter between the line and the host: replies wait\n"
+           "                        until 62 bytes have collected or its timer of MS runs out;\n"
+           "                        its transmit FIFO reports empty while 256 bytes still go\n"
+           "  --usb-event-char B    the adapter passes replies on at once on the byte B (hex)\n"
+           "  --usb PRESET          timer16 (the usual default), timer1 (the low-latency\n"
+           "                        flag), chip2ms (a chip answering in about 2 ms)\n"
            "  --expect FILE.dat     compare the received image with the file's data\n"
            "  --exit-after-update   end when the first session that wrote blocks has ended\n"
            "  --demo                play forever, one session after the other (ignores\n"
@@ -127,6 +133,23 @@ bool ParseFault(const std::string& text, TSimFault& fault) {
     }
 }
 
+bool ParseUsbPreset(const std::string& text, TUsbChip& usb) {
+    const auto preset = UsbPreset(text);
+    if (!preset) return false;
+    const std::optional<uint8_t> eventChar = usb.EventChar;
+    usb = *preset;
+    if (eventChar) usb.EventChar = eventChar;
+    return true;
+}
+
+bool ParseEventChar(std::string text, TUsbChip& usb) {
+    if (text.starts_with("0x") || text.starts_with("0X")) text.erase(0, 2);
+    uint8_t byte = 0;
+    if (!ParseNumber(text, byte, 16)) return false;
+    usb.EventChar = byte;
+    return true;
+}
+
 bool ParseHexVersion(const std::string& text, TSimScenario& scenario) {
     const std::vector<std::string> parts = Split(text, '.');
     uint8_t major = 0;
@@ -191,6 +214,12 @@ const std::map<std::string, TOptionHandler>& ValueOptions() {
              a.ExpectFile = v;
              return !v.empty();
          }},
+        {"--usb-latency",
+         [](const std::string& v, TSimArgs& a) {
+             return ParseNumber(v, a.Usb.LatencyMs) && a.Usb.LatencyMs > 0;
+         }},
+        {"--usb-event-char", [](const std::string& v, TSimArgs& a) { return ParseEventChar(v, a.Usb); }},
+        {"--usb", [](const std::string& v, TSimArgs& a) { return ParseUsbPreset(v, a.Usb); }},
         {"--timeout", [](const std::string& v, TSimArgs& a) { return ParseNumber(v, a.TimeoutSeconds); }},
     };
     return options;

@@ -12,6 +12,7 @@
 // Threading: plain data, no shared state.
 
 #include "link/SerialPort.h"
+#include "tools/devsim/sim/UsbAdapter.h"
 
 #include <cstdint>
 #include <optional>
@@ -94,6 +95,7 @@ struct TSimArgs {
     bool Demo = false;            // --demo: play forever (no time-out, no end after an update)
     bool Help = false;
     uint32_t TimeoutSeconds = 0;  // --timeout: give up after this long (0: never)
+    TUsbChip Usb;                 // --usb, --usb-latency, --usb-event-char: the adapter's chip
     std::string Error;            // empty when the options were understood
 };
 

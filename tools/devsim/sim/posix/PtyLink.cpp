@@ -22,6 +22,8 @@ constexpr uint64_t cIdleWaitNs = 100 * cNsPerMs;
 constexpr uint64_t cClosedCheckNs = 10 * cNsPerMs;
 // Reply bytes due this close together go out in one write.
 constexpr uint64_t cWriteSlackNs = 200000;
+// The FIFO is refilled a USB packet at a time.
+constexpr size_t cTxRefillBytes = 64;
 
 constexpr std::pair<speed_t, TBaudRate> cSpeeds[] = {
     {B110, cbr110},     {B300, cbr300},     {B600, cbr600},     {B1200, cbr1200},
@@ -34,7 +36,8 @@ timespec Span(uint64_t ns) {
 
 }  // namespace
 
-TPtyLink::TPtyLink(TDeviceModel& model) : FModel(model), FStartNs(NowNs()) {}
+TPtyLink::TPtyLink(TDeviceModel& model, TUsbChip usb)
+    : FModel(model), FStartNs(NowNs()), FUsb(usb) {}
 
 TPtyLink::~TPtyLink() {
     if (FMaster >= 0) close(FMaster);
@@ -97,7 +100,21 @@ uint64_t TPtyLink::NextDeadline(uint64_t nowNs) const {
     uint64_t deadline = nowNs + cIdleWaitNs;
     if (!FFromHost.empty()) deadline = std::min(deadline, FFromHost.front().EndNs);
     if (!FToHost.empty()) deadline = std::min(deadline, FToHost.front().AtNs);
+    if (const auto tick = FUsb.TimerReleaseNs()) deadline = std::min(deadline, *tick);
+    const uint32_t fifo = FUsb.Chip().TxFifoBytes;
+    if (FUsb.Chip().Present() && TxRoom(nowNs) < cTxRefillBytes && fifo > cTxRefillBytes) {
+        const uint64_t refill = (fifo - cTxRefillBytes) * TSimPort::ByteTimeNs(HostRate());
+        deadline = std::min(deadline, FHostLineFreeNs > refill ? FHostLineFreeNs - refill : nowNs);
+    }
     return deadline;
+}
+
+size_t TPtyLink::TxRoom(uint64_t nowNs) const {
+    if (!FUsb.Chip().Present()) return SIZE_MAX;
+    if (FHostLineFreeNs <= nowNs) return FUsb.Chip().TxFifoBytes;
+    const uint64_t byteNs = TSimPort::ByteTimeNs(HostRate());
+    const uint64_t onTheirWay = (FHostLineFreeNs - nowNs + byteNs - 1) / byteNs;
+    return onTheirWay >= FUsb.Chip().TxFifoBytes ? 0 : FUsb.Chip().TxFifoBytes - onTheirWay;
 }
 
 void TPtyLink::WaitUntil(uint64_t deadlineNs) {
@@ -105,6 +122,7 @@ void TPtyLink::WaitUntil(uint64_t deadlineNs) {
     const uint64_t span = deadlineNs > now ? deadlineNs - now : 0;
     pollfd master{FMaster, POLLIN, 0};
     if (FHostOpen) {
+        if (TxRoom(now) == 0) master.events = 0;  // the FIFO is full: the host's bytes wait
         const timespec timeout = Span(span);
         if (ppoll(&master, 1, &timeout, nullptr) <= 0) return;
         if (master.revents & POLLIN) ReadHost(NowNs());
@@ -122,6 +140,7 @@ void TPtyLink::SetHostOpen(bool open, uint64_t nowNs) {
     if (open == FHostOpen) return;
     FHostOpen = open;
     const uint64_t nowMs = (nowNs - FStartNs) / cNsPerMs;
+    FUsb.Start(nowNs);
     if (open) {
         Schedule(FModel.HostOpened(nowMs), nowNs);
         return;
@@ -136,7 +155,9 @@ void TPtyLink::SetHostOpen(bool open, uint64_t nowNs) {
 void TPtyLink::ReadHost(uint64_t nowNs) {
     uint8_t buffer[4096];
     for (;;) {
-        const ssize_t got = read(FMaster, buffer, sizeof buffer);
+        const size_t room = std::min(sizeof buffer, TxRoom(nowNs));
+        if (room == 0) return;
+        const ssize_t got = read(FMaster, buffer, room);
         if (got <= 0) return;
         const TBaudRate rate = HostRate();
         const uint64_t lineNs = TSimPort::ByteTimeNs(rate) * static_cast<uint64_t>(got);
@@ -173,13 +194,22 @@ void TPtyLink::Schedule(const std::vector<TSimChunk>& chunks, uint64_t fromNs) {
     }
 }
 
-void TPtyLink::WriteDue(uint64_t nowNs) {
+std::vector<uint8_t> TPtyLink::DueForHost(uint64_t nowNs) {
     std::vector<uint8_t> due;
     const TBaudRate hostRate = FToHost.empty() ? cbr110 : HostRate();
     while (!FToHost.empty() && FToHost.front().AtNs <= nowNs + cWriteSlackNs) {
-        if (FHostOpen && FToHost.front().Rate == hostRate) due.push_back(FToHost.front().Byte);
+        const TReplyByte reply = FToHost.front();
         FToHost.pop_front();
+        if (!FHostOpen || reply.Rate != hostRate) continue;
+        if (FUsb.Chip().Present()) FUsb.Arrive(reply.AtNs, reply.Byte);
+        else due.push_back(reply.Byte);
     }
+    if (FUsb.Chip().Present()) due = FUsb.TakeDue(nowNs + cWriteSlackNs);
+    return due;
+}
+
+void TPtyLink::WriteDue(uint64_t nowNs) {
+    const std::vector<uint8_t> due = DueForHost(nowNs);
     if (due.empty()) return;
     // When the host's input is full or gone, the bytes are lost, as on a real line.
     const ssize_t written = write(FMaster, due.data(), due.size());

@@ -12,9 +12,14 @@
 // closing of the port is seen as the hang-up state of the master side; while the port is closed
 // the link checks every 10 ms. Every wait is a poll with a deadline: nothing spins.
 //
+// With a USB adapter (TUsbChip), the reply bytes that came off the line wait in the adapter
+// until a packet takes them to the host, and the host's bytes are read only as the adapter's
+// transmit FIFO has room (see TUsbAdapter).
+//
 // Threading: one thread; Run returns when stop says so.
 
 #include "tools/devsim/sim/DeviceModel.h"
+#include "tools/devsim/sim/UsbAdapter.h"
 
 #include <cstdint>
 #include <deque>
@@ -34,7 +39,7 @@ struct TLineStats {
 
 class TPtyLink {
 public:
-    explicit TPtyLink(TDeviceModel& model);
+    explicit TPtyLink(TDeviceModel& model, TUsbChip usb = {});
     ~TPtyLink();
     TPtyLink(const TPtyLink&) = delete;
     TPtyLink& operator=(const TPtyLink&) = delete;
@@ -49,6 +54,7 @@ public:
     void Run(const std::function<bool(bool idle, bool hostOpen)>& stop);
 
     const TLineStats& Stats() const { return FStats; }
+    const TUsbAdapter& Usb() const { return FUsb; }
 
 private:
     struct THostBatch {
@@ -71,6 +77,10 @@ private:
     void WaitUntil(uint64_t deadlineNs);
     void SetHostOpen(bool open, uint64_t nowNs);
     uint64_t NextDeadline(uint64_t nowNs) const;
+    // Bytes the adapter's transmit FIFO can take now; unlimited without an adapter.
+    size_t TxRoom(uint64_t nowNs) const;
+    // Reply bytes due by nowNs, as the host receives them.
+    std::vector<uint8_t> DueForHost(uint64_t nowNs);
 
     TDeviceModel& FModel;
     int FMaster = -1;
@@ -82,6 +92,7 @@ private:
     std::deque<THostBatch> FFromHost;
     std::deque<TReplyByte> FToHost;
     TLineStats FStats;
+    TUsbAdapter FUsb;
 };
 
 }  // namespace kv
