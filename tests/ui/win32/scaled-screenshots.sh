@@ -48,7 +48,7 @@ px() { echo $((($1 * $2 + 48) / 96)); }  # LENGTH DPI: the length at 100 % at th
 
 # The idle window of the screenshot set: model 19, an image chosen, the port COM5.
 "$host/tools/kalvera-mkdat" --format 0 --major 1 --minor 7 --size 40000 "$work/image.dat" >/dev/null
-printf '[УСТРОЙСТВО]\r\nНомер=19\r\nФайл=%s\r\nПорт=(COM5) \\Device\\Serial4\r\n' "$(winpath "$work/image.dat")" \
+printf '[УСТРОЙСТВО]\r\nНомер=19\r\nФайл=%s\r\nПорт=(COM5)\r\n' "$(winpath "$work/image.dat")" \
   >"$work/kalvera-update.ini"
 start_sim 300 --adapter Varkon+ --family 40 --expect "$work/image.dat"
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null 2>&1

@@ -29,7 +29,12 @@ devsim=$host/tools/kalvera-devsim remote=$win/kalvera-remote.exe
 . "$here/../../support/wine/x-windows.sh"
 . "$here/../../support/wine/remote-ask.sh"
 app_pid=
-die() { echo "screenshots: $*" >&2; exit 1; }
+# A failure shows what the window and the simulator said last.
+die() {
+  echo "screenshots: $*" >&2
+  tail -n 15 "$work/app.log" "$work/sim.out" 2>/dev/null | sed 's/^/    /' >&2
+  exit 1
+}
 # Every step's failure is named, even one whose own output goes nowhere.
 trap 'echo "screenshots: line $LINENO failed: $BASH_COMMAND" >&2' ERR
 # The prefix's desktop keeps the display it started with: it starts anew on this one, once the
@@ -53,8 +58,8 @@ click() { xdotool mousemove --window "$1" "$2" "$3" click 1; }
 # A 40000-byte image, version 1.07, for the simulator's family 40 behind the Varkon+ adapter
 # (version 1.05), model 19; the window comes up with it chosen.
 "$host/tools/kalvera-mkdat" --format 0 --major 1 --minor 7 --size 40000 "$work/image.dat" >/dev/null
-# The port item as wine's device names make it.
-printf '[УСТРОЙСТВО]\r\nНомер=19\r\nФайл=%s\r\nПорт=(COM5) \\Device\\Serial4\r\n' "$(winpath "$work/image.dat")" \
+# The port item as the window lists a port that has no friendly name (wine gives none).
+printf '[УСТРОЙСТВО]\r\nНомер=19\r\nФайл=%s\r\nПорт=(COM5)\r\n' "$(winpath "$work/image.dat")" \
   >"$work/kalvera-update.ini"
 start_sim 120 --adapter Varkon+ --family 40 --expect "$work/image.dat"
 # The display has no window manager: wine draws the system's own frames (the boxes' captions).
