@@ -16,7 +16,7 @@ target_include_directories(CLI11::CLI11 SYSTEM INTERFACE ${kv_host_headers})
 
 # Wide entry points (wmain) and UTF-16 Win32 calls everywhere; Windows 7 and later.
 add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
-set(KV_OS_LIBS setupapi advapi32)
+set(KV_OS_LIBS setupapi advapi32 winmm)
 # SHA-256 from the system's own library; user and computer names.
 set(KV_PLATFORM_LIBS bcrypt advapi32)
 # The engine asks the shell where programs are installed.

@@ -7,6 +7,7 @@
 #include "platform/win32/WideText.h"
 
 #include <windows.h>
+#include <mmsystem.h>
 
 #include <algorithm>
 #include <mutex>
@@ -91,9 +92,19 @@ std::optional<COMSTAT> TTtyDevice::TState::Status() {
     return stat;
 }
 
-bool TTtyDevice::TState::Finish(TOverlapped& ov, DWORD& count, DWORD& error, DWORD limitMs) {
-    if (WaitForSingleObject(ov.Event(), limitMs) != WAIT_OBJECT_0) CancelIoEx(Handle, ov.Block());
-    if (GetOverlappedResult(Handle, ov.Block(), &count, TRUE)) return true;
+bool TTtyDevice::TState::Finish(std::unique_ptr<TOverlapped>& ov, DWORD& count, DWORD& error,
+                                DWORD limitMs) {
+    if (WaitForSingleObject(ov->Event(), limitMs) != WAIT_OBJECT_0) {
+        CancelIoEx(Handle, ov->Block());
+        if (WaitForSingleObject(ov->Event(), CancelWaitMs) != WAIT_OBJECT_0) {
+            [[maybe_unused]] TOverlapped* kept = ov.release();
+            ov = std::make_unique<TOverlapped>();
+            count = 0;
+            error = ERROR_DEVICE_NOT_CONNECTED;
+            return false;
+        }
+    }
+    if (GetOverlappedResult(Handle, ov->Block(), &count, FALSE)) return true;
     error = GetLastError();
     return false;
 }
@@ -104,7 +115,7 @@ TTtyDevice::~TTtyDevice() { Close(); }
 
 TPortError TTtyDevice::Open(const std::string& path) {
     Close();
-    if (!FState->Reading.Valid() || !FState->Writing.Valid()) return {deOther, 0, {}};
+    if (!FState->Reading->Valid() || !FState->Writing->Valid()) return {deOther, 0, {}};
     const HANDLE h = CreateFileW(CommDeviceName(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
                                  nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
@@ -124,6 +135,10 @@ TPortError TTtyDevice::Open(const std::string& path) {
     s.Found.dwSize = FoundConfigSize;
     s.HaveFound = GetCommConfig(h, &s.Found, &size);
     s.HaveFoundTimeouts = GetCommTimeouts(h, &s.FoundTimeouts);
+    // While a port is open every wait of the run (the pump's time-outs, the settle waits, the
+    // event thread's) ends within a millisecond of its time instead of the system's default
+    // 15.6 ms tick.
+    s.FineTimer = timeBeginPeriod(1) == TIMERR_NOERROR;
     std::lock_guard<std::mutex> lock(s.Lock);
     s.Errors = {};
     s.Held = -1;
@@ -134,6 +149,8 @@ void TTtyDevice::Close() {
     if (!IsOpen()) return;
     CloseHandle(FState->Handle);
     FState->Handle = INVALID_HANDLE_VALUE;
+    if (FState->FineTimer) timeEndPeriod(1);
+    FState->FineTimer = false;
 }
 
 bool TTtyDevice::IsOpen() const { return FState->Handle != INVALID_HANDLE_VALUE; }
@@ -256,7 +273,7 @@ TIoResult TTtyDevice::Read(void* buffer, size_t count) const {
     const DWORD want = static_cast<DWORD>(std::min<size_t>(count - got, stat->cbInQue));
     if (want == 0) return {got, false};
     DWORD n = 0, error = 0;
-    if (ReadFile(s.Handle, bytes + got, want, &n, s.Reading.Fresh()) ||
+    if (ReadFile(s.Handle, bytes + got, want, &n, s.Reading->Fresh()) ||
         (GetLastError() == ERROR_IO_PENDING && s.Finish(s.Reading, n, error, ReadWaitMs)))
         return {got + n, false};
     if (error == 0) error = GetLastError();
@@ -269,7 +286,7 @@ TIoResult TTtyDevice::Write(const void* buffer, size_t count) const {
     TState& s = *FState;
     DWORD n = 0, error = 0;
     const DWORD want = static_cast<DWORD>(std::min<size_t>(count, MAXDWORD));
-    if (WriteFile(s.Handle, buffer, want, &n, s.Writing.Fresh()) ||
+    if (WriteFile(s.Handle, buffer, want, &n, s.Writing->Fresh()) ||
         (GetLastError() == ERROR_IO_PENDING && s.Finish(s.Writing, n, error, WriteWaitMs)))
         return {n, false};
     if (error == 0) error = GetLastError();
@@ -288,13 +305,13 @@ TWaitResult TTtyDevice::WaitReadable(int timeoutMs) const {
     if (!SetCommTimeouts(s.Handle, &wait)) return wrGone;
     DWORD n = 0, error = 0;
     const bool done =
-        ReadFile(s.Handle, &s.Byte, 1, &n, s.Reading.Fresh()) ||
+        ReadFile(s.Handle, &s.Reading->Byte, 1, &n, s.Reading->Fresh()) ||
         (GetLastError() == ERROR_IO_PENDING &&
          s.Finish(s.Reading, n, error, timeoutMs < 0 ? INFINITE : limit + CancelMarginMs));
     if (!done && error == 0) error = GetLastError();
     if (n == 1) {
         std::lock_guard<std::mutex> lock(s.Lock);
-        s.Held = s.Byte;
+        s.Held = s.Reading->Byte;
         return wrReady;
     }
     return !done && GoneWith(error) ? wrGone : wrTimeout;

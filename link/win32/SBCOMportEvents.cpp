@@ -91,12 +91,17 @@ TEventPoll::TResult TEventPoll::Wait(int timeoutMs) const {
             return s.Failed(error, limit);
         s.Pending = true;
     }
-    const HANDLE objects[] = {s.Waiting.Event(), s.Wake};
+    // The wake event first, so the wait names it whenever it is set; whether the comm event
+    // came too is then asked behind the wake event, which is set and so ends that wait at
+    // once (a wait that finds nothing costs wine's server a scheduler tick on a busy machine).
+    const HANDLE objects[] = {s.Wake, s.Waiting.Event()};
     const DWORD w = WaitForMultipleObjects(2, objects, FALSE, limit);
     if (w == WAIT_FAILED) return {false, false, true};
-    const bool woken = WaitForSingleObject(s.Wake, 0) == WAIT_OBJECT_0;
-    if (w == WAIT_TIMEOUT) return s.Probe(woken);
-    if (WaitForSingleObject(s.Waiting.Event(), 0) != WAIT_OBJECT_0) return {false, woken, false};
+    if (w == WAIT_TIMEOUT) return s.Probe(false);
+    const bool woken = w == WAIT_OBJECT_0;
+    const HANDLE behind[] = {s.Waiting.Event(), s.Wake};
+    if (woken && WaitForMultipleObjects(2, behind, FALSE, 0) != WAIT_OBJECT_0)
+        return {false, true, false};
     s.Pending = false;
     DWORD n = 0;
     if (!GetOverlappedResult(s.Handle(), s.Waiting.Block(), &n, FALSE))

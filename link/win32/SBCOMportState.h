@@ -6,12 +6,15 @@
 
 #include <windows.h>
 
+#include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 
 namespace kv {
 
-// One overlapped operation's control block with its own event, reset before each use.
+// One overlapped operation's control block with its own event, reset before each use, and the
+// byte a one-byte read lands in (it lives as long as the block: see Finish).
 class TOverlapped {
 public:
     TOverlapped() { FBlock.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr); }
@@ -29,6 +32,7 @@ public:
     }
     OVERLAPPED* Block() { return &FBlock; }
     HANDLE Event() const { return FBlock.hEvent; }
+    uint8_t Byte = 0;
 
 private:
     OVERLAPPED FBlock{};
@@ -44,21 +48,26 @@ struct TTtyDevice::TState {
     bool HaveFound = false;
     COMMTIMEOUTS FoundTimeouts{};
     bool HaveFoundTimeouts = false;
-    TOverlapped Reading, Writing;  // UI thread only
+    bool FineTimer = false;  // 1 ms timer resolution asked for while open
+    // UI thread only; never null. A block whose operation never ended is given up for good
+    // and replaced (see Finish).
+    std::unique_ptr<TOverlapped> Reading = std::make_unique<TOverlapped>();
+    std::unique_ptr<TOverlapped> Writing = std::make_unique<TOverlapped>();
     // Line errors that a queue-status call has read (and so cleared in the driver), as running
     // counts; a byte WaitReadable took ahead of Read.
     mutable std::mutex Lock;
     TLineCounters Errors;
     int Held = -1;
-    uint8_t Byte = 0;  // WaitReadable's read lands here
 
     // The queue status; the line errors it clears are added to Errors. Any thread.
     std::optional<COMSTAT> Status();
 
     // The outcome of the overlapped operation ov, already started: once it has ended, or, after
     // limitMs, cancelled (wine lets reads wait past their time-outs) with what it moved. False
-    // with the error when it failed, a cancelled operation included.
-    bool Finish(TOverlapped& ov, DWORD& count, DWORD& error, DWORD limitMs);
+    // with the error when it failed, a cancelled operation included. A cancelled operation that
+    // does not end within CancelWaitMs (a driver whose adapter was pulled may never end it)
+    // fails as a device gone, and its block, which the driver may still write, is given up.
+    bool Finish(std::unique_ptr<TOverlapped>& ov, DWORD& count, DWORD& error, DWORD limitMs);
 };
 
 }  // namespace kv

@@ -13,6 +13,8 @@ namespace kv {
 // How long Write waits for the driver to take its bytes before it cancels the rest: the
 // contract's bound on a write.
 inline constexpr uint32_t WriteWaitMs = 2000;
+// How long a cancelled read or write may take to end before the device counts as gone.
+inline constexpr uint32_t CancelWaitMs = 500;
 
 TDeviceError Translate(uint32_t winError);
 

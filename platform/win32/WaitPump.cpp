@@ -26,7 +26,10 @@ void TWaitPump::Wake() {
     if (FWake) SetEvent(FWake);
 }
 
+// Only when the queue holds something: a peek that finds nothing is a wait of its own (wine's
+// server costs a scheduler tick for it on a busy machine).
 bool TWaitPump::DispatchWindowMessages() {
+    if (HIWORD(GetQueueStatus(QS_ALLINPUT)) == 0) return false;
     bool ran = false;
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -38,29 +41,58 @@ bool TWaitPump::DispatchWindowMessages() {
     return ran;
 }
 
+// Which watched objects are signalled, asked without a wait that finds nothing (on wine that
+// costs as much as a blocking one): the wake event, set first, ends the list, so each wait
+// returns at once with the first signalled object after the last one found.
+std::vector<TWaitPump::THandle> TWaitPump::Signalled(const std::vector<THandle>& watched,
+                                                     size_t from, std::vector<THandle> found) {
+    std::vector<HANDLE> handles;
+    while (from < watched.size()) {
+        handles.assign(watched.begin() + static_cast<std::ptrdiff_t>(from), watched.end());
+        handles.push_back(FWake);
+        SetEvent(FWake);
+        const DWORD r = WaitForMultipleObjects(static_cast<DWORD>(handles.size()), handles.data(),
+                                               FALSE, 0);
+        if (r >= WAIT_OBJECT_0 + handles.size() - 1) return found;  // the wake event: no more
+        found.push_back(handles[r - WAIT_OBJECT_0]);
+        from += r - WAIT_OBJECT_0 + 1;
+    }
+    // Left set by the last round; what woke the pump meanwhile runs after this wait anyway.
+    ResetEvent(FWake);
+    return found;
+}
+
+// A poll (timeoutMs 0) makes no system wait at all; a wait that timed out looks no further.
 bool TWaitPump::WaitSystem(int timeoutMs) {
     std::erase_if(FWatches, [](const TWatch& w) { return !w.OnSignalled; });
-    std::vector<HANDLE> handles{FWake};
+    std::vector<HANDLE> handles;
     for (const TWatch& w : FWatches)
-        if (handles.size() < MAXIMUM_WAIT_OBJECTS - 1) handles.push_back(w.Handle);
-    const DWORD count = static_cast<DWORD>(handles.size());
-    const DWORD r = MsgWaitForMultipleObjectsEx(count, handles.data(),
-                                                timeoutMs < 0 ? INFINITE : DWORD(timeoutMs),
-                                                QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-    bool ran = false;
-    if (r < WAIT_OBJECT_0 + count) {
-        // The wait names only the first object signalled: the others are asked one by one, so
-        // a busy first one cannot starve them. Looked up by handle: a handler may add or end
-        // watches, or process messages.
-        for (DWORD i = 1; i < count; ++i) {
-            if (i != r - WAIT_OBJECT_0 && WaitForSingleObject(handles[i], 0) != WAIT_OBJECT_0)
-                continue;
-            std::function<void()> fn;
-            for (const TWatch& w : FWatches)
-                if (w.Handle == handles[i] && w.OnSignalled) fn = w.OnSignalled;
-            if (fn) fn();
-            ran = true;
+        if (handles.size() < MAXIMUM_WAIT_OBJECTS - 2) handles.push_back(w.Handle);
+    // The object the wait names is taken by it (an auto-reset event): only those after it are
+    // asked again.
+    size_t from = 0;
+    std::vector<HANDLE> named;
+    if (timeoutMs != 0) {
+        handles.push_back(FWake);
+        const DWORD count = static_cast<DWORD>(handles.size());
+        const DWORD r = MsgWaitForMultipleObjectsEx(count, handles.data(),
+                                                    timeoutMs < 0 ? INFINITE : DWORD(timeoutMs),
+                                                    QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        handles.pop_back();
+        if (r == WAIT_TIMEOUT) return false;
+        if (r < WAIT_OBJECT_0 + handles.size()) {
+            named.push_back(handles[r - WAIT_OBJECT_0]);
+            from = r - WAIT_OBJECT_0 + 1;
         }
+    }
+    bool ran = false;
+    // Looked up by handle: a handler may add or end watches, or process messages.
+    for (HANDLE h : Signalled(handles, from, std::move(named))) {
+        std::function<void()> fn;
+        for (const TWatch& w : FWatches)
+            if (w.Handle == h && w.OnSignalled) fn = w.OnSignalled;
+        if (fn) fn();
+        ran = true;
     }
     ran |= DispatchWindowMessages();
     return ran;

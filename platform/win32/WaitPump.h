@@ -47,6 +47,9 @@ private:
         std::function<void()> OnSignalled;
     };
     bool DispatchWindowMessages();
+    // found, and the signalled ones of watched from its index from on.
+    std::vector<THandle> Signalled(const std::vector<THandle>& watched, size_t from,
+                                   std::vector<THandle> found);
 
     THandle FWake = nullptr;
     std::vector<TWatch> FWatches;

@@ -116,8 +116,10 @@ LD_PRELOAD=$KV_RIG_PRELOAD timeout --foreground -s KILL 60 wine "$flash" --port 
   --model 0 --rate 38400 --file "$image" --yes --trace "$(winpath "$work/trace")" \
   >"$work/out.json" 2>"$work/err.txt" &
 run_pid=$!
-for _ in $(seq 200); do grep -qs usIdentify "$work/trace" && break; sleep 0.1; done
-kill -INT "$run_pid"
+# Waits as long as the run is bounded; a run that ended first (at the line-rate switch, say)
+# gets no signal and fails on its own status.
+for _ in $(seq 600); do grep -qs usIdentify "$work/trace" && break; kill -0 "$run_pid" 2>/dev/null || break; sleep 0.1; done
+kill -INT "$run_pid" 2>/dev/null
 wait "$run_pid"
 got=$?
 stop_sim

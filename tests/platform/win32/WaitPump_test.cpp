@@ -83,3 +83,31 @@ TEST(WaitPump, AMessageToTheThreadsWindowIsFilteredAndDispatchedWhileWaiting) {
     EXPECT_FALSE(takenReachedWindow);
     DestroyWindow(window);
 }
+
+// A poll makes no system wait, yet runs every watched object that is signalled, each once, and
+// every queued message.
+TEST(WaitPump, APollRunsEverySignalledWatchAndQueuedMessage) {
+    TWaitPump pump;
+    HANDLE events[3];
+    int runs[3] = {0, 0, 0};
+    for (int i = 0; i < 3; ++i) {
+        events[i] = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+        pump.Watch(events[i], [&runs, i] { ++runs[i]; });
+    }
+    SetEvent(events[0]);
+    SetEvent(events[2]);
+    PostThreadMessageW(GetCurrentThreadId(), WM_APP, 0, 0);
+    bool message = false;
+    pump.MessageFilter = [&message](void* msg) {
+        message |= static_cast<MSG*>(msg)->message == WM_APP;
+        return true;
+    };
+    pump.ProcessMessages();
+    EXPECT_EQ(runs[0], 1);
+    EXPECT_EQ(runs[1], 0);
+    EXPECT_EQ(runs[2], 1);
+    EXPECT_TRUE(message);
+    pump.ProcessMessagesFor(30);
+    EXPECT_EQ(runs[0] + runs[1] + runs[2], 2);
+    for (HANDLE e : events) CloseHandle(e);
+}
