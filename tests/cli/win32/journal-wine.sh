@@ -11,29 +11,7 @@
 # Every wait is bounded.
 set -uo pipefail
 flash=$1 update=$2 remote=$3 devsim=$4 mkdat=$5
-: "${KV_RIG_COM5:?run through serial-rig.sh --host}"
-: "${DISPLAY:?run under xvfb-run}"
-export LC_ALL=C.UTF-8
-work=$(mktemp -d)
-. "$(dirname "$0")/../../support/wine/sim-on-com5.sh"
-. "$(dirname "$0")/../../support/wine/x-windows.sh"
-. "$(dirname "$0")/../../support/wine/remote-ask.sh"
-program_pid=
-failures=0
-
-# The window's desktop keeps the display it started with: a server of its own, here and after.
-wineserver -k 2>/dev/null
-wineserver -w 2>/dev/null
-cleanup() {
-  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
-  [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null
-  wineserver -k 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-winpath() { printf 'Z:%s' "${1//\//\\}"; }
-fail() { echo "FAIL $*"; failures=$((failures + 1)); }
+. "$(dirname "$0")/../../support/wine/rig-script.sh"
 
 local_app=$(wine cmd /c 'echo %LOCALAPPDATA%' 2>/dev/null | tr -d '\r')
 journal=$(winepath -u "$local_app" 2>/dev/null)/kalvera-update/journal.jsonl

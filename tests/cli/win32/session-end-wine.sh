@@ -11,26 +11,8 @@
 # Every wait is bounded and names what did not come.
 set -uo pipefail
 flash=$1 devsim=$2 mkdat=$3
-: "${KV_RIG_COM5:?run through serial-rig.sh --host}"
-: "${DISPLAY:?run under xvfb-run}"
 here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d)
-. "$here/../../support/wine/sim-on-com5.sh"
-run_pid=
-
-# As in tests/ui/win32/remote-wine.sh: a desktop process of this display only, none left behind.
-wineserver -k 2>/dev/null
-wineserver -w 2>/dev/null
-cleanup() {
-  [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null
-  [ -n "$run_pid" ] && kill "$run_pid" 2>/dev/null
-  wineserver -k 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-failures=0
-
-winpath() { printf 'Z:%s' "${1//\//\\}"; }
+. "$here/../../support/wine/rig-script.sh"
 
 for helper in console-event end-session; do
   x86_64-w64-mingw32-gcc -O2 -Wall -o "$work/$helper.exe" "$here/../../support/wine/$helper.c" ||
@@ -50,18 +32,18 @@ check() {  # name, helper, arguments...
   rm -f "$work/trace"
   LD_PRELOAD=$KV_RIG_PRELOAD timeout --foreground -s KILL 60 wine "$flash" --port COM5 --json --quiet \
     --model 0 --file "$image" --yes --trace "$(winpath "$work/trace")" >"$work/out.json" 2>"$work/err.txt" &
-  run_pid=$!
+  program_pid=$!
   for _ in $(seq 300); do grep -qs usWriteBlock "$work/trace" && break; sleep 0.1; done
   if ! grep -qs usWriteBlock "$work/trace"; then
     echo "FAIL $name: the write did not begin"
     failures=$((failures + 1))
-    kill "$run_pid" 2>/dev/null
+    kill "$program_pid" 2>/dev/null
   fi
   timeout -s KILL 60 wine "$work/$helper.exe" "$@" >/dev/null 2>>"$work/err.txt" ||
     echo "     $helper $* failed" >>"$work/err.txt"
-  wait "$run_pid"
+  wait "$program_pid"
   got=$?
-  run_pid=
+  program_pid=
   for _ in $(seq 120); do kill -0 "$sim_pid" 2>/dev/null || break; sleep 0.25; done
   kill -0 "$sim_pid" 2>/dev/null && echo "     the simulator did not end" >>"$work/err.txt"
   stop_sim

@@ -10,33 +10,7 @@
 # Every wait is bounded; the program is ended at the close.
 set -uo pipefail
 update=$1 remote=$2 devsim=$3 mkdat=$4
-: "${KV_RIG_COM5:?run through serial-rig.sh --host}"
-: "${DISPLAY:?run under xvfb-run}"
-# Wine reads the command line in the host's locale: one that exists everywhere, so a path's
-# characters reach kalvera-remote.exe as they are.
-export LC_ALL=C.UTF-8
-work=$(mktemp -d)
-. "$(dirname "$0")/../../support/wine/sim-on-com5.sh"
-. "$(dirname "$0")/../../support/wine/x-windows.sh"
-. "$(dirname "$0")/../../support/wine/remote-ask.sh"
-program_pid=
-failures=0
-
-# The prefix's desktop process keeps the display it started with: the server is ended before
-# and after, so it starts anew on this display and leaves none behind for the next rig user. The
-# next wine waits until the old server has gone, so it cannot meet one half-ended.
-wineserver -k 2>/dev/null
-wineserver -w 2>/dev/null
-cleanup() {
-  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
-  [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null
-  wineserver -k 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-winpath() { printf 'Z:%s' "${1//\//\\}"; }
-fail() { echo "FAIL $*"; failures=$((failures + 1)); }
+. "$(dirname "$0")/../../support/wine/rig-script.sh"
 
 # A family-6 device ("Тарис-ИС-1", kind 0) on COM5; version 1.05 below the image's 1.07.
 "$mkdat" --format 0 --major 1 --minor 7 --size 2048 "$work/image.dat" >/dev/null

@@ -12,30 +12,9 @@
 # Every wait is bounded and names what did not come.
 set -uo pipefail
 update=$1 remote=$2 devsim=$3 mkdat=$4
-: "${KV_RIG_COM5:?run through serial-rig.sh --host}"
-: "${DISPLAY:?run under xvfb-run}"
-export LC_ALL=C.UTF-8
 here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d)
-. "$here/../../support/wine/sim-on-com5.sh"
-. "$here/../../support/wine/remote-ask.sh"
-program_pid=
+. "$here/../../support/wine/rig-script.sh"
 program_status=
-failures=0
-
-# As in remote-wine.sh: a desktop process of this display only, none left behind.
-wineserver -k 2>/dev/null
-wineserver -w 2>/dev/null
-cleanup() {
-  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
-  [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null
-  wineserver -k 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-winpath() { printf 'Z:%s' "${1//\//\\}"; }
-fail() { echo "FAIL $*"; failures=$((failures + 1)); }
 
 x86_64-w64-mingw32-gcc -O2 -Wall -o "$work/end-session.exe" "$here/../../support/wine/end-session.c" ||
   { echo "FAIL end-session.exe does not build"; exit 1; }
