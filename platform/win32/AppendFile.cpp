@@ -3,12 +3,12 @@
 // written at the end found under the lock and flushed to the disk.
 #include "platform/AppendFile.h"
 
+#include "platform/win32/FileHandle.h"
+#include "platform/win32/SystemErrorText.h"
 #include "platform/win32/WideText.h"
 
 #include <windows.h>
 
-#include <cerrno>
-#include <cstring>
 #include <thread>
 
 namespace kv {
@@ -20,24 +20,7 @@ using TClock = std::chrono::steady_clock;
 constexpr DWORD cLockOffsetHigh = 0x7FFFFFFF;  // the locked byte: no record reaches it
 constexpr DWORD cShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-class THandle {
-public:
-    explicit THandle(HANDLE h = INVALID_HANDLE_VALUE) : FHandle(h) {}
-    ~THandle() { Reset(); }
-    THandle(const THandle&) = delete;
-    THandle& operator=(const THandle&) = delete;
-    HANDLE Get() const { return FHandle; }
-    bool Valid() const { return FHandle != INVALID_HANDLE_VALUE; }
-    void Reset(HANDLE h = INVALID_HANDLE_VALUE) {
-        if (Valid()) CloseHandle(FHandle);
-        FHandle = h;
-    }
-
-private:
-    HANDLE FHandle;
-};
-
-std::string ErrorText(DWORD error) { return std::strerror(ErrnoOf(error)); }
+std::string ErrorText(DWORD error) { return SystemErrorText(error); }
 
 bool Locked(HANDLE h, TClock::time_point until) {
     for (;;) {

@@ -5,6 +5,7 @@
 // the target's attributes and security; MoveFileExW where there is no target yet).
 #include "platform/SafeFile.h"
 
+#include "platform/win32/FileHandle.h"
 #include "platform/win32/SystemErrorText.h"
 #include "platform/win32/WideText.h"
 
@@ -20,23 +21,6 @@ namespace kv {
 namespace {
 
 constexpr std::wstring_view cTempMark = L".kvtmp-";
-
-class THandle {
-public:
-    explicit THandle(HANDLE h) : FHandle(h) {}
-    ~THandle() { Reset(); }
-    THandle(const THandle&) = delete;
-    THandle& operator=(const THandle&) = delete;
-    HANDLE Get() const { return FHandle; }
-    bool Valid() const { return FHandle != INVALID_HANDLE_VALUE; }
-    void Reset(HANDLE h = INVALID_HANDLE_VALUE) {
-        if (Valid()) CloseHandle(FHandle);
-        FHandle = h;
-    }
-
-private:
-    HANDLE FHandle;
-};
 
 std::string ErrorText(DWORD error) { return SystemErrorText(error); }
 
