@@ -200,9 +200,12 @@ protected:
 
 TEST_F(EndToEnd, Family48IsUpdatedWithoutAClickAndTheWindowCloses) {
     const std::string dat = WriteDat(3, 5, 4096);
-    // Kind 11 has no node in the tree: only the stored kind can choose family 48.
-    ASSERT_NO_FATAL_FAILURE(StartSimulator({"--adapter", "none", "--family", "48", "--expect", dat,
-                                            "--exit-after-update", "--timeout", "60"},
+    // Kind 11 has no node in the tree: only the stored kind can choose family 48. The device
+    // announces itself 2 s after the port opens (the program waits 5 s): the port's own opening,
+    // slow on a loaded machine, would discard an earlier announcement.
+    ASSERT_NO_FATAL_FAILURE(StartSimulator({"--adapter", "none", "--family", "48", "--announce-delay",
+                                            "2000", "--expect", dat, "--exit-after-update",
+                                            "--timeout", "60"},
                                            "11"));
     ASSERT_NO_FATAL_FAILURE(StartProgram());
     EXPECT_EQ(Remote({"select", "200", "11"}), 2) << "port chosen, kind not in the tree";
