@@ -441,8 +441,8 @@ TEST_F(SBCOMport, CloseWritesBackTheLineSettingsFoundAtOpen) {
 
 // The adapter is pulled while a write waits for room (nobody reads the master): the write gives
 // up at the vanish instead of waiting out its 2000 ms, and the port reports it. The pull comes
-// as soon as the first bytes reach the device, so only a write that ran to its own time-out
-// takes that long, however slow the machine.
+// as soon as the first bytes reach the device, so a write that took that long ran to its own
+// time-out: a loaded machine costs it milliseconds, not seconds.
 TEST_F(SBCOMport, DeviceVanishingMidWriteEndsTheWriteBeforeItsTimeOut) {
     Port.OnError = [&](TSerialPort&, const TPortError& e) {
         Errors.push_back(e.Text);
