@@ -199,9 +199,9 @@ struct TNoReaderCase {
     const char* Expect;   // its exit status, as the shell prints it
 };
 
-// The reader of the output is gone before the flasher writes a word (the pipe's reader, `true`,
-// has long ended when the flasher starts): the flasher must end with its own status, never die
-// of the signal a write into such a pipe raises.
+// The reader of the output is gone before the flasher writes a word (the pipe the flasher gets
+// as its output has no reader left when it starts): the flasher must end with its own status,
+// never die of the signal a write into such a pipe raises.
 TEST(FlashOperator, AReaderGoneBeforeTheFirstWordEndsWithAStatus) {
     const TNoReaderCase cases[] = {
         {.Name = "help", .Args = "--help", .Expect = "130"},
@@ -210,10 +210,17 @@ TEST(FlashOperator, AReaderGoneBeforeTheFirstWordEndsWithAStatus) {
     };
     for (const TNoReaderCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        const std::string script = "{ sleep 1; '" + FlashProgram() + "' " + c.Args + "; echo $? >&3; } 3>&2 | true";
+        int readerGone[2];
+        ASSERT_EQ(pipe(readerGone), 0);  // inherited by the shell (bash: its number may be > 9)
+        close(readerGone[0]);
+        const std::string fd = std::to_string(readerGone[1]);
+        const std::string script =
+            "exec >&" + fd + " " + fd + ">&-; '" + FlashProgram() + "' " + c.Args + "; echo $? >&2";
         TChildProcess shell;
         std::string error;
-        ASSERT_TRUE(shell.Start({"/bin/sh", "-c", script}, error)) << error;
+        const bool started = shell.Start({"/bin/bash", "-c", script}, error);
+        close(readerGone[1]);
+        ASSERT_TRUE(started) << error;
         EXPECT_EQ(shell.Wait(30000), 0);
         EXPECT_EQ(shell.Err(), std::string(c.Expect) + "\n");
     }

@@ -180,15 +180,21 @@ TEST(Flash, CheckAndUpdateOnEveryFamily) {
         TArgs Model;  // --model and, where the model offers a choice, --rate
     };
     const TArgs at19200 = {"--rate", "19200"};
+    // A directly attached device announces itself a while after the port opens; the port's
+    // own opening, slow on a loaded machine, would discard an early announcement. The flasher
+    // waits 5 s for it.
+    const TArgs lateAnnouncement = {"--announce-delay", "2000"};
     const TCase cases[] = {
         {"family 6, rate switch", {"--adapter", "Varkon2", "--family", "6"}, With({"--model", "0"}, at19200)},
         {"family 10, reopened at the rate", {"--adapter", "Varkon3", "--family", "10"},
          With({"--model", "2"}, at19200)},
         {"family 40, packets", {"--adapter", "Varkon+", "--family", "40"}, {"--model", "19"}},
         {"family 62, packets", {"--adapter", "Varkon+", "--family", "62"}, {"--model", "20"}},
-        {"KD 17, direct, no catalogue node", {"--adapter", "none", "--family", "17"}, {"--model", "9"}},
-        {"CNC 48, direct, no catalogue node", {"--adapter", "none", "--family", "48"}, {"--model", "11"}},
-        {"CSM 53, direct", {"--adapter", "none", "--family", "53"}, {"--model", "13"}},
+        {"KD 17, direct, no catalogue node", With({"--adapter", "none", "--family", "17"}, lateAnnouncement),
+         {"--model", "9"}},
+        {"CNC 48, direct, no catalogue node", With({"--adapter", "none", "--family", "48"}, lateAnnouncement),
+         {"--model", "11"}},
+        {"CSM 53, direct", With({"--adapter", "none", "--family", "53"}, lateAnnouncement), {"--model", "13"}},
     };
     TTempDir dir;
     const std::string file = ImageFile(dir, 2048);  // whole blocks for every family

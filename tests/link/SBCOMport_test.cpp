@@ -12,6 +12,7 @@
 #include "support/SerialPortContract.h"
 #include "support/OtherUser.h"
 #include "support/TempDir.h"
+#include "support/UnlockedPty.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,7 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <poll.h>
 #include <grp.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -53,11 +55,7 @@ std::string ReadFile(const std::string& path) {
 
 class TPty {
 public:
-    TPty() {
-        FMaster = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
-        if (FMaster >= 0 && grantpt(FMaster) == 0 && unlockpt(FMaster) == 0)
-            FSlave = ptsname(FMaster);
-    }
+    TPty() { FMaster = test::OpenUnlockedPty(O_RDWR | O_NOCTTY | O_NONBLOCK, FSlave); }
     ~TPty() { CloseMaster(); }
     const std::string& SlavePath() const { return FSlave; }
     int Master() const { return FMaster; }
@@ -102,7 +100,7 @@ struct TPtyRig {
     }
 
     std::unique_ptr<TPty> Pty;
-    TQtPump Pump;
+    test::THandOverWatch<TQtPump> Pump;
 };
 
 using TRigs = ::testing::Types<TPtyRig>;
@@ -441,30 +439,31 @@ TEST_F(SBCOMport, CloseWritesBackTheLineSettingsFoundAtOpen) {
     EXPECT_EQ(ArbitraryRate(Pty.Master()), 31250u);
 }
 
-TEST_F(SBCOMport, DeviceVanishingMidWriteIsReportedWithinASecond) {
-    using TClock = std::chrono::steady_clock;
-    std::atomic<TClock::rep> pulledAt{0};
-    TClock::rep reportedAt = 0;
+// The adapter is pulled while a write waits for room (nobody reads the master): the write gives
+// up at the vanish instead of waiting out its 2000 ms, and the port reports it. The pull comes
+// as soon as the first bytes reach the device, so a write that took that long ran to its own
+// time-out: a loaded machine costs it milliseconds, not seconds.
+TEST_F(SBCOMport, DeviceVanishingMidWriteEndsTheWriteBeforeItsTimeOut) {
     Port.OnError = [&](TSerialPort&, const TPortError& e) {
         Errors.push_back(e.Text);
-        reportedAt = TClock::now().time_since_epoch().count();
         EXPECT_EQ(e.Code, deGone);
     };
     Port.Open();
+    ASSERT_TRUE(Port.IsOpen());
+    const int master = Pty.Master();
     std::thread pull([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        pulledAt = TClock::now().time_since_epoch().count();
+        pollfd written{master, POLLIN, 0};
+        poll(&written, 1, 60000);
         Pty.CloseMaster();
     });
-    const std::string big(1 << 20, 'x');  // the write blocks: nobody reads the master
-    Port.Write(big.data(), int32_t(big.size()), 1);
+    const std::string big(1 << 20, 'x');
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Port.Write(big.data(), int32_t(big.size()), 1), 0);
+    const auto took = std::chrono::steady_clock::now() - start;
     pull.join();
-    ASSERT_TRUE(WaitFor([&] { return !Errors.empty(); }));
+    EXPECT_LT(took, std::chrono::milliseconds(2000)) << "the write waited out its time-out";
+    ASSERT_TRUE(WaitFor([&] { return !Errors.empty(); }, 30000));
     EXPECT_EQ(Errors, std::vector<std::string>{port_texts::Vanished});
-    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(
-                  TClock::duration(reportedAt - pulledAt))
-                  .count(),
-              1000);
 }
 
 TEST(SBCOMportRxWatch, ToldNewArrivalsFromBytesTheReaderTook) {

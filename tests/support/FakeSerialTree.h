@@ -7,6 +7,7 @@
 
 #include "link/ComFriendlyName.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/UnlockedPty.h"
 
 #include <fcntl.h>
 #include <filesystem>
@@ -103,9 +104,7 @@ private:
 
 class TPty {
 public:
-    TPty() : FMaster(posix_openpt(O_RDWR | O_NOCTTY)) {
-        if (FMaster >= 0 && grantpt(FMaster) == 0 && unlockpt(FMaster) == 0) Path = ptsname(FMaster);
-    }
+    TPty() : FMaster(OpenUnlockedPty(O_RDWR | O_NOCTTY, Path)) {}
     ~TPty() {
         if (FMaster >= 0) close(FMaster);
     }

@@ -25,7 +25,7 @@ TYPED_TEST_P(PumpContract, HandOverRunsOnThePumpThreadAndReleasesTheWorker) {
         this->FPump.Synchronize([&] { ranOn = std::this_thread::get_id(); });
         workerDone = true;
     });
-    for (int i = 0; i < 200 && !workerDone; ++i) this->FPump.ProcessMessagesFor(10);
+    for (int i = 0; i < 3000 && !workerDone; ++i) this->FPump.ProcessMessagesFor(10);  // only a hang takes 30 s
     worker.join();
     EXPECT_TRUE(workerDone);
     EXPECT_EQ(ranOn, pumpThread);
@@ -35,7 +35,7 @@ TYPED_TEST_P(PumpContract, CheckSynchronizeServesAWorker) {
     int runs = 0;
     std::thread worker([&] { this->FPump.Synchronize([&] { ++runs; }); });
     bool ran = false;
-    for (int i = 0; i < 100 && !ran; ++i) ran = this->FPump.CheckSynchronize(50);
+    for (int i = 0; i < 600 && !ran; ++i) ran = this->FPump.CheckSynchronize(50);  // only a hang takes 30 s
     worker.join();
     EXPECT_TRUE(ran);
     EXPECT_EQ(runs, 1);

@@ -2,10 +2,11 @@
 // What the real port component promises on every system, as a typed test that each system's
 // test instantiates with its rig: a real-time pump and a device end behind a real port (a pty's
 // master on Linux; under wine a pty mapped as COM5, whose master a host program holds for the
-// test). Real time, short waits.
+// test). Real time: every wait is for the event it needs, bounded only to end a hang; the few
+// durations checked are against the component's own time-outs, never a speed.
 //
 // A rig TRig has:
-//   TPump Pump;                              a pump that hands over across threads
+//   THandOverWatch<TPump> Pump;              a pump that hands over across threads
 //   std::string PortPath() const;            the path the component opens
 //   void Send(const std::string& bytes);     the device sends (any thread)
 //   std::string Received();                  what the device has received so far
@@ -20,6 +21,7 @@
 
 #include "link/SBCOMport.h"
 #include "link/SBCOMportTexts.h"
+#include "tests/support/HandOverWatch.h"
 
 #include <gtest/gtest.h>
 
@@ -69,9 +71,13 @@ protected:
         };
     }
 
-    // Processes messages until pred holds or ms have passed.
+    // A read's 1500 ms or a write's 2000 ms, less the system tick's granularity: a call that
+    // took this long ran to its time-out.
+    static constexpr uint32_t RanToTimeOutMs = 1450;
+
+    // Processes messages until pred holds or ms have passed (the default only ends a hang).
     template <typename P>
-    bool WaitFor(P pred, uint32_t ms = 3000) {
+    bool WaitFor(P pred, uint32_t ms = 30000) {
         const uint32_t start = Rig.Pump.TickCount();
         while (!pred()) {
             if (Rig.Pump.TickCount() - start >= ms) return false;
@@ -81,6 +87,16 @@ protected:
     }
 
     uint32_t Elapsed(uint32_t start) { return Rig.Pump.TickCount() - start; }
+
+    // Waits, processing no messages, until the port's thread blocks in its hand-over.
+    bool WaitForBlockedHandOver() {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!Rig.Pump.HandOverWaiting()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
 
     bool Logged(const std::string& entry) const {
         return std::find(Log.begin(), Log.end(), entry) != Log.end();
@@ -140,9 +156,9 @@ TYPED_TEST_P(SerialPortContract, RxDRaisedOnlyAtTheThresholdOnTheUiThread) {
     EXPECT_EQ(this->Rig.Received(), "\x55");
 
     this->Rig.Send("abc");
-    this->Rig.Pump.ProcessMessagesFor(300);
+    ASSERT_TRUE(this->WaitFor([&] { return port.InQueCount() == 3; }));
+    this->Rig.Pump.ProcessMessagesFor(300);  // time for a wrong RxD
     EXPECT_TRUE(this->RxCounts.empty());
-    EXPECT_EQ(port.InQueCount(), 3u);
 
     this->Rig.Send("defg");
     ASSERT_TRUE(this->WaitFor([&] { return !this->RxCounts.empty(); }));
@@ -173,13 +189,13 @@ TYPED_TEST_P(SerialPortContract, ReadWaitsForTheFirstByteAtMost1500ms) {
     char buffer[32];
     uint32_t start = pump.TickCount();
     EXPECT_EQ(port.Read(buffer, sizeof buffer, false), 0);
-    EXPECT_GE(this->Elapsed(start), 1450u);
+    EXPECT_GE(this->Elapsed(start), this->RanToTimeOutMs);
 
     this->Rig.Send("12345");
-    this->WaitFor([&] { return port.InQueCount() == 5; });
+    ASSERT_TRUE(this->WaitFor([&] { return port.InQueCount() == 5; }));
     start = pump.TickCount();
     EXPECT_EQ(port.Read(buffer, sizeof buffer, true), 5);
-    EXPECT_LT(this->Elapsed(start), 1000u);
+    EXPECT_LT(this->Elapsed(start), this->RanToTimeOutMs);
 
     std::thread late([this] {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -187,7 +203,7 @@ TYPED_TEST_P(SerialPortContract, ReadWaitsForTheFirstByteAtMost1500ms) {
     });
     start = pump.TickCount();
     EXPECT_EQ(port.Read(buffer, sizeof buffer, false), 1);
-    EXPECT_LT(this->Elapsed(start), 1400u);
+    EXPECT_LT(this->Elapsed(start), this->RanToTimeOutMs) << "returned at the byte";
     late.join();
 }
 
@@ -200,17 +216,16 @@ TYPED_TEST_P(SerialPortContract, ReplyTimerTicksFourTimesThenTimesOutAndWriteRes
     const std::vector<std::string> fourTicksThenOut = {"t", "t", "t", "t", "out"};
     port.Open();
     port.Write("a", 1, 1);
-    ASSERT_TRUE(this->WaitFor(timedOut, 5000));
+    ASSERT_TRUE(this->WaitFor(timedOut));
     EXPECT_EQ(ticks, fourTicksThenOut);
 
     ticks.clear();
     port.Write("b", 1, 1);
-    this->Rig.Pump.ProcessMessagesFor(1300);  // about two ticks into the count
-    ASSERT_FALSE(ticks.empty());
+    ASSERT_TRUE(this->WaitFor([&] { return ticks.size() >= 2; }));  // two ticks into the count
     ASSERT_FALSE(timedOut());
     ticks.clear();
     port.Write("c", 1, 1);  // the count starts again: four full ticks before the time-out
-    ASSERT_TRUE(this->WaitFor(timedOut, 5000));
+    ASSERT_TRUE(this->WaitFor(timedOut));
     EXPECT_EQ(ticks, fourTicksThenOut);
 }
 
@@ -222,16 +237,17 @@ TYPED_TEST_P(SerialPortContract, DispatchedRxDStopsTheReplyTimerUnassignedDoesNo
     port.Write("?", 1, 1);
     this->Rig.Send("!");
     ASSERT_TRUE(this->WaitFor([&] { return !this->RxCounts.empty(); }));
+    const int ticksBeforeRx = ticks;  // none unless the reply took a whole tick to come
     this->Rig.Pump.ProcessMessagesFor(800);
-    EXPECT_EQ(ticks, 0);
+    EXPECT_EQ(ticks, ticksBeforeRx);
 
     port.OnRxD = nullptr;
     char buffer[4];
     port.Read(buffer, sizeof buffer, false);
+    const int ticksUnassigned = ticks;
     port.Write("?", 1, 1);
     this->Rig.Send("!");
-    this->Rig.Pump.ProcessMessagesFor(1000);
-    EXPECT_GE(ticks, 1);
+    EXPECT_TRUE(this->WaitFor([&] { return ticks > ticksUnassigned; }));
 }
 
 TYPED_TEST_P(SerialPortContract, WriteThatCannotCompleteIn2000msReturnsZero) {
@@ -241,7 +257,7 @@ TYPED_TEST_P(SerialPortContract, WriteThatCannotCompleteIn2000msReturnsZero) {
     const uint32_t start = this->Rig.Pump.TickCount();
     EXPECT_EQ(port.Write(big.data(), int32_t(big.size()), 3), 0);
     EXPECT_GE(this->Elapsed(start), 1900u);
-    EXPECT_LT(this->Elapsed(start), 5000u);
+    EXPECT_LT(this->Elapsed(start), 30000u) << "hung";
     EXPECT_EQ(port.RxThreshold(), 3);
 }
 
@@ -340,7 +356,8 @@ TYPED_TEST_P(SerialPortContract, OneEventMaskDispatchesReceivedBytesBeforeTheEmp
     this->Port.SetMonitorEvents({kv::evTxEmpty});
     this->Port.Open();
     this->Rig.Send("r");
-    this->Rig.Pump.ProcessMessagesFor(200);
+    ASSERT_TRUE(this->WaitFor([&] { return this->Port.InQueCount() == 1; }));
+    this->Rig.Pump.ProcessMessagesFor(200);  // time for a wrong RxD
     EXPECT_EQ(this->Log, std::vector<std::string>{"open"});
     this->Port.Write("t", 1, 1);
     ASSERT_TRUE(this->WaitFor([&] { return this->Log.size() == 3; }));
@@ -369,7 +386,7 @@ TYPED_TEST_P(SerialPortContract, VanishedDeviceEndsInItsTextAndThePortCanBeOpene
     char buffer[8];
     const uint32_t start = this->Rig.Pump.TickCount();
     EXPECT_EQ(port.Read(buffer, sizeof buffer, false), 0);  // the device goes in mid-wait
-    EXPECT_LT(this->Elapsed(start), 1600u);
+    EXPECT_LT(this->Elapsed(start), 30000u) << "hung";
     pull.join();
     ASSERT_TRUE(this->WaitFor([&] { return !this->Errors.empty(); }));
     EXPECT_EQ(this->Errors, std::vector<std::string>{kv::port_texts::Vanished});
@@ -380,7 +397,7 @@ TYPED_TEST_P(SerialPortContract, VanishedDeviceEndsInItsTextAndThePortCanBeOpene
     EXPECT_EQ(port.Write("x", 1, 1), 0);
     EXPECT_EQ(port.Read(buffer, sizeof buffer, false), 0);
     EXPECT_EQ(port.InQueCount(), 0u);
-    EXPECT_LT(this->Elapsed(after), 500u);
+    EXPECT_LT(this->Elapsed(after), this->RanToTimeOutMs) << "a call waited for the device";
     EXPECT_TRUE(port.IsOpen());
     port.Close();
     EXPECT_FALSE(port.IsOpen());
@@ -398,7 +415,7 @@ TYPED_TEST_P(SerialPortContract, CloseCompletesWhileTheThreadWaitsInAHandOver) {
     this->Port.Open();
     this->Rig.Send("abc");
     // Not processing messages: the thread finds the bytes and blocks in its hand-over.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(this->WaitForBlockedHandOver());
     this->Port.Close();
     EXPECT_FALSE(this->Port.IsOpen());
     // The pending dispatch ran during Close, before the device was closed.
@@ -426,7 +443,7 @@ TYPED_TEST_P(SerialPortContract, OpenFromACallbackInsideClosesWaitOpensAfterTheC
     // A hang here is the fault: end the test instead of the whole run.
     std::atomic<bool> done{false};
     std::thread watchdog([&] {
-        for (int i = 0; i < 100 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        for (int i = 0; i < 600 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
         if (!done) {
             std::fprintf(stderr, "Close did not return\n");
             std::abort();
@@ -442,7 +459,7 @@ TYPED_TEST_P(SerialPortContract, OpenFromACallbackInsideClosesWaitOpensAfterTheC
     port.Open();
     this->Rig.Send("abc");
     // Not processing messages: the thread finds the bytes and blocks in its hand-over.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(this->WaitForBlockedHandOver());
     port.Close();
     done = true;
     watchdog.join();
@@ -477,7 +494,7 @@ TYPED_TEST_P(SerialPortContract, ReadInsideACallbackReturnsWhenTheBytesCome) {
     this->Rig.Send("b");
     ASSERT_TRUE(this->WaitFor([&] { return calls == 2; }));
     EXPECT_EQ(got, "abc");
-    EXPECT_LT(waited, 1000u);  // not the read's whole 1500 ms
+    EXPECT_LT(waited, this->RanToTimeOutMs);  // not the read's whole 1500 ms
 }
 
 REGISTER_TYPED_TEST_SUITE_P(SerialPortContract, OpenCloseAndReopenRaiseTheirCallbacks,

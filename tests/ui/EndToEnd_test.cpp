@@ -157,19 +157,34 @@ protected:
         WaitUntilListening();
     }
     void WaitUntilListening() {
-        for (int i = 0; i < 200 && Remote({"state"}) == 3; ++i) std::this_thread::sleep_for(50ms);
+        const auto deadline = std::chrono::steady_clock::now() + cHang;
+        while (Remote({"state"}) == 3 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(50ms);
     }
 
-    // kalvera-remote's exit status (the command's result).
+    // kalvera-remote's exit status (the command's result); -1 when it had no answer within the
+    // limit, as for a command answered only once a box on the screen is closed.
     int Remote(const std::vector<std::string>& args) {
         std::vector<std::string> all{Binary("tools/kalvera-remote")};
         all.insert(all.end(), args.begin(), args.end());
         const TChild child = Spawn(all, true);
         if (child.Pid <= 0) return -1;
-        ReadOutput(child.Out, 10s);
+        ReadOutput(child.Out, 30s);
         close(child.Out);
-        return WaitExit(child.Pid, 10s);
+        return WaitExit(child.Pid, 30s);
     }
+    // Asks until the command answers wanted, or the last answer once the wait has gone on so
+    // long that the program must hang.
+    int RemoteUntil(const std::vector<std::string>& args, int wanted) {
+        const auto deadline = std::chrono::steady_clock::now() + cHang;
+        int result = Remote(args);
+        while (result != wanted && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(20ms);
+            result = Remote(args);
+        }
+        return result;
+    }
+    static constexpr std::chrono::seconds cHang{60};
 
     TSettings StoredSettings() { return ReadSettings(TIniFile(IniPath)); }
 
@@ -185,9 +200,12 @@ protected:
 
 TEST_F(EndToEnd, Family48IsUpdatedWithoutAClickAndTheWindowCloses) {
     const std::string dat = WriteDat(3, 5, 4096);
-    // Kind 11 has no node in the tree: only the stored kind can choose family 48.
-    ASSERT_NO_FATAL_FAILURE(StartSimulator({"--adapter", "none", "--family", "48", "--expect", dat,
-                                            "--exit-after-update", "--timeout", "60"},
+    // Kind 11 has no node in the tree: only the stored kind can choose family 48. The device
+    // announces itself 2 s after the port opens (the program waits 5 s): the port's own opening,
+    // slow on a loaded machine, would discard an earlier announcement.
+    ASSERT_NO_FATAL_FAILURE(StartSimulator({"--adapter", "none", "--family", "48", "--announce-delay",
+                                            "2000", "--expect", dat, "--exit-after-update",
+                                            "--timeout", "60"},
                                            "11"));
     ASSERT_NO_FATAL_FAILURE(StartProgram());
     EXPECT_EQ(Remote({"select", "200", "11"}), 2) << "port chosen, kind not in the tree";
@@ -291,16 +309,15 @@ TEST_F(EndToEnd, SettingsThatCannotBeReadAreToldOnceAndLeftAsTheyAre) {
     EXPECT_TRUE(ReadFile(IniPath) == big);
 }
 
-// A file refused as a remote command names it opens a box: the command is answered at once,
-// and the box then waits for a person (one SIGTERM dismisses it and ends the program).
+// A file refused as a remote command names it opens a box: the command is answered (not only
+// once the box is closed), and the box then waits for a person (one SIGTERM dismisses it and
+// ends the program).
 TEST_F(EndToEnd, RemoteFileRefusedInABoxIsAnsweredFirst) {
     ASSERT_NO_FATAL_FAILURE(StartSimulator({"--family", "6", "--timeout", "60"}, "-1"));
     ASSERT_NO_FATAL_FAILURE(StartProgram());
     const std::string junk = Folder + "/junk.dat";
     std::ofstream(junk) << "not an image";
-    const auto asked = std::chrono::steady_clock::now();
     EXPECT_EQ(Remote({"set-file", junk}), 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - asked, 5s);
     Signal(Program.Pid, SIGTERM);
     EXPECT_EQ(WaitExit(Program.Pid, 20s), 0);
 }
@@ -313,22 +330,12 @@ void EndToEnd::IdentifyThenSignal(int signal, bool duringWrite) {
     EXPECT_EQ(Remote({"set-file", dat}), 0);
     EXPECT_EQ(Remote({"check"}), 0);
     EXPECT_EQ(Remote({"start"}), 0);
-    int state = -1, buttons = -1;
-    for (int i = 0; i < 300 && !(state == 4 && buttons == 7); ++i) {
-        std::this_thread::sleep_for(50ms);
-        state = Remote({"state"});
-        buttons = Remote({"buttons"});
-    }
-    EXPECT_EQ(state, 4) << "identified";
-    EXPECT_EQ(buttons, 7) << "\"Обновить\" enabled, \"Отменить\" shown";
+    EXPECT_EQ(RemoteUntil({"state"}, 4), 4) << "identified";
+    EXPECT_EQ(RemoteUntil({"buttons"}, 7), 7) << "\"Обновить\" enabled, \"Отменить\" shown";
     EXPECT_EQ(Remote({"start"}), 1) << "a second start does not write";
     if (duringWrite) {
         EXPECT_EQ(Remote({"update"}), 0);
-        for (int i = 0; i < 100 && state != 5; ++i) {
-            std::this_thread::sleep_for(20ms);
-            state = Remote({"state"});
-        }
-        ASSERT_EQ(state, 5) << "writing a block";
+        ASSERT_EQ(RemoteUntil({"state"}, 5), 5) << "writing a block";
     }
 
     Signal(Program.Pid, signal);

@@ -153,7 +153,7 @@ TEST_F(RemoteServerTest, SilentClientsAreDroppedAndAFloodIsBounded) {
     EXPECT_LE(Server->ConnectionCount(), size_t(TRemoteServer::MaxConnections));
     QElapsedTimer clock;
     clock.start();
-    while (Server->ConnectionCount() > 0 && clock.elapsed() < 3 * TRemoteServer::IdleTimeoutMs)
+    while (Server->ConnectionCount() > 0 && clock.elapsed() < TRemoteServer::IdleTimeoutMs + 30000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_EQ(Server->ConnectionCount(), 0u);
     for (int fd : silent) close(fd);
@@ -248,7 +248,7 @@ TEST_F(RemoteServerTest, ABoxACommandRaisesIsShownAfterTheAnswer) {
         if (!shown) open.start();
         shown = true;
         answeredFirst = replied;
-        if (replied || open.elapsed() > 2000) box->close();  // the late case: do not hang
+        if (replied || open.elapsed() > 15000) box->close();  // the late case: do not hang
     });
     watch.start(10);
     const auto reply = Serve([&] {

@@ -69,12 +69,13 @@ protected:
         if (!remote.Start(all, error)) return -1;
         return remote.Wait(10000);
     }
-    // The remote command's result once it is wanted, or the last one after the time limit.
+    // The remote command's result once it is wanted, or the last one after a minute (a hang).
     static int RemoteUntil(const std::string& folder, const std::vector<std::string>& args,
                            int wanted) {
-        int result = -1;
-        for (int i = 0; i < 200 && result != wanted; ++i) {
-            if (i > 0) std::this_thread::sleep_for(50ms);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        int result = Remote(folder, args);
+        while (result != wanted && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(50ms);
             result = Remote(folder, args);
         }
         return result;

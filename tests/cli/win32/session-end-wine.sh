@@ -33,7 +33,7 @@ check() {  # name, helper, arguments...
   LD_PRELOAD=$KV_RIG_PRELOAD timeout --foreground -s KILL 60 wine "$flash" --port COM5 --json --quiet \
     --model 0 --file "$image" --yes --trace "$(winpath "$work/trace")" >"$work/out.json" 2>"$work/err.txt" &
   program_pid=$!
-  for _ in $(seq 300); do grep -qs usWriteBlock "$work/trace" && break; sleep 0.1; done
+  for _ in $(seq 600); do grep -qs usWriteBlock "$work/trace" && break; sleep 0.1; done
   if ! grep -qs usWriteBlock "$work/trace"; then
     echo "FAIL $name: the write did not begin"
     failures=$((failures + 1))

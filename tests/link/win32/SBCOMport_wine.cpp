@@ -101,7 +101,7 @@ struct TWineRig {
         };
     }
 
-    TWaitPump Pump;
+    test::THandOverWatch<TWaitPump> Pump;
 };
 
 using TRigs = ::testing::Types<TWineRig>;

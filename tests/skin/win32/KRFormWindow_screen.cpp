@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <memory>
 #include <sstream>
+#include <utility>
 
 namespace kv {
 namespace {
@@ -88,13 +89,35 @@ void Pump() {
     }
 }
 
-TKRBitmap Grab(const RECT& screen) {
+TKRBitmap GrabOnce(const RECT& screen) {
     HDC desktop = GetDC(nullptr);
     TDibCanvas canvas(desktop, screen.right - screen.left, screen.bottom - screen.top);
     BitBlt(canvas.DC(), 0, 0, canvas.Width(), canvas.Height(), desktop, screen.left, screen.top,
            SRCCOPY);
     ReleaseDC(nullptr, desktop);
     return canvas.Read();
+}
+
+bool SamePixels(const TKRBitmap& a, const TKRBitmap& b) {
+    if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
+    for (int y = 0; y < a.Height(); ++y)
+        for (int x = 0; x < a.Width(); ++x)
+            if (a.At(x, y) != b.At(x, y)) return false;
+    return true;
+}
+
+// The screen's pixels in `screen` once they have settled: the painting reaches the X server in
+// its own time, later on a loaded machine, so two looks a pump apart must agree (for 10 s at
+// most, for a picture that never stops changing).
+TKRBitmap Grab(const RECT& screen) {
+    TKRBitmap last = GrabOnce(screen);
+    for (int look = 0; look < 50; ++look) {
+        Pump();
+        TKRBitmap now = GrabOnce(screen);
+        if (SamePixels(now, last)) return now;
+        last = std::move(now);
+    }
+    return last;
 }
 
 // The pixels where `shown` differs from `expected` within `area` of both, the first few named.

@@ -55,7 +55,7 @@ fi
 "$rig/ptyrig" "$rig/com5" "$rig/com6" >"$rig/ptyrig.out" 2>&1 9>&- &
 rig_pid=$!
 trap 'kill $rig_pid 2>/dev/null || true; wait $rig_pid 2>/dev/null || true' EXIT
-for _ in $(seq 100); do grep -q ready "$rig/ptyrig.out" 2>/dev/null && break; sleep 0.05; done
+for _ in $(seq 600); do grep -q ready "$rig/ptyrig.out" 2>/dev/null && break; sleep 0.05; done
 
 status=0
 LD_PRELOAD=$rig/ptymodem.so wine "$@" 9>&- || status=$?

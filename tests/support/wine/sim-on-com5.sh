@@ -8,7 +8,7 @@ start_sim() {  # SECONDS simulator options...: the simulator gives up after SECO
   shift
   "$devsim" "$@" --timeout "$seconds" >"$work/sim.out" 2>&1 &
   sim_pid=$!
-  for _ in $(seq 200); do
+  for _ in $(seq 1200); do
     slave=$(head -n1 "$work/sim.out" 2>/dev/null || true)
     [ -n "$slave" ] && break
     sleep 0.05

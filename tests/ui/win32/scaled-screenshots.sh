@@ -73,7 +73,7 @@ for scale in 120:120 144:144 168:168 192:168; do
   echo "$out/scaled-$dpi.png: $WIDTH x $HEIGHT"
   # "Выход" at (259, 493) of the form at 100 %.
   xdotool mousemove --window "$form" "$(px 259 "$taken")" "$(px 493 "$taken")" click 1
-  for _ in $(seq 80); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.25; done
+  for _ in $(seq 240); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.25; done
   ! kill -0 "$app_pid" 2>/dev/null || die "$dpi dpi: the window did not close on \"Выход\""
   wait "$app_pid" || true
   app_pid=

@@ -85,10 +85,10 @@ shot run 2
 window_named 90 "Поздравляем" >/dev/null
 shot box 0.5
 dismiss_box 5 "^Поздравляем$" || die "the box \"Поздравляем\" did not close"
-# "Выход" at (259, 493): the window closes and writes its settings.
-sleep 0.5
+# "Выход" at (259, 493), once the run has ended: the window closes and writes its settings.
+await 60 0 state || die "the window is not idle after the box"
 click "$form" 259 493
-for _ in $(seq 80); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.25; done
+for _ in $(seq 240); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.25; done
 ! kill -0 "$app_pid" 2>/dev/null || die "the window did not close on \"Выход\""
 wait "$app_pid" || true
 app_pid=
