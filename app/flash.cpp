@@ -71,6 +71,7 @@ TFlashJob MakeJob(const TFlashOptions& o, const TModelTarget& model, const TPort
     job.Yes = o.Yes;
     job.Ask = !o.Yes && !o.Watch && InputIsTerminal();
     job.JournalPath = journal;
+    if (!journal.empty()) job.Adapter = DeviceNameOf(port.Path);
     return job;
 }
 
@@ -114,7 +115,6 @@ TJobs MakeJobs(const TFlashOptions& o, const TModelTarget& model, TPortMap& map)
             }
         nodes.push_back(node);
         jobs.List.push_back(MakeJob(o, model, *port, o.Ports.size() > 1, journal));
-        if (!journal.empty()) jobs.List.back().Adapter = AdapterNameOf(*port, map);
         KeepTraceApart(jobs.List);
     }
     return jobs;

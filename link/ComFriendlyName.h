@@ -81,6 +81,14 @@ void GetPortDevices(std::vector<TDevice>& list, TPortMap& map, const TSerialPath
 // "<model> (<vendor>) <path> (COM<n>)", leaving out what is not known.
 std::string FriendlyName(const TDeviceNames& names, const std::string& path, uint8_t number);
 
+// The name the system's device database gives the serial device at path (its node, a link to
+// it, or \\.\COM<n> on Windows), as the port list shows it without its path and number: "FT232R
+// USB UART (FTDI)", "USB Serial Port"; empty when the database names none (an on-board UART, a
+// pseudo-terminal) or path is no serial device present. Gives no port a number: a station that
+// sees a thousand adapters leaves the settings file as it is. names defaults to TUdevNames.
+std::string DeviceNameOf(const std::string& path, const TSerialPaths& paths = {},
+                         const TNameSource* names = nullptr);
+
 // The path of COM<number> by the map's rules on this system, without a settings file; empty
 // when there is none.
 std::string DefaultPortPath(uint8_t number);

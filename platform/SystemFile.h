@@ -51,4 +51,10 @@ private:
     std::intptr_t FHandle = -1;
 };
 
+// A relative path as the system opens it, against the current folder ("fw/image.dat" ->
+// "/home/op/fw/image.dat", "C:\fw\image.dat"); an absolute or empty path, or one the system
+// cannot complete (no current folder), as it is. Nothing is looked up on the disk: links stay
+// links, and the file need not exist.
+std::string AbsolutePath(const std::string& path);
+
 }  // namespace kv

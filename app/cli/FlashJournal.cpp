@@ -1,9 +1,8 @@
-// The journal's file, the adapter's name and the history, for the flasher.
+// The journal's file and the history, for the flasher.
 #include "app/cli/FlashJournal.h"
 
 #include "app/cli/FlashHistory.h"
 #include "app/engine/UpdateJournal.h"
-#include "link/ComFriendlyName.h"
 #include "platform/PrintableText.h"
 
 namespace kv {
@@ -11,19 +10,6 @@ namespace kv {
 std::string FlashJournalPath(const TFlashOptions& o) {
     if (o.NoJournal) return {};
     return o.Journal.empty() ? DefaultJournalPath() : o.Journal;
-}
-
-std::string AdapterNameOf(const TPortTarget& port, TPortMap& map) {
-    std::optional<uint8_t> number = TPortMap::PortNumber(port.Given);
-    for (const auto& [n, path] : map.Entries())
-        if (!number && path == port.Path) number = n;
-    if (!number) return {};
-    std::vector<TDevice> devices;
-    GetPortDevices(devices, map);
-    const std::string suffix = " (" + TPortMap::PortName(*number) + ")";
-    for (const TDevice& d : devices)
-        if (d.FriendlyName.ends_with(suffix)) return d.FriendlyName.substr(0, d.FriendlyName.size() - suffix.size());
-    return {};
 }
 
 int PrintHistory(const TFlashOptions& o, std::FILE* out, std::FILE* err) {

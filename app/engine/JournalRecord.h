@@ -15,7 +15,7 @@
 //   version_after   the file's version after the device confirmed the image, the version
 //                   before when nothing was written, null when the write began and did not end
 //   file_path, file_size, file_version, file_sha256   the firmware file as the run read it
-//                   (file_sha256 null when it was not read whole)
+//                   (file_path absolute; file_sha256 null when it was not read whole)
 //   exit_code, outcome   the exit table's code and word (0 "written", 6 "not written", ...)
 //   box             the text of the box that said how the run ended (null: none)
 //   blocks_written, blocks_total, seconds

@@ -6,6 +6,7 @@
 #include "app/engine/UpdateEngine.h"
 #include "platform/KvVersion.h"
 #include "platform/Sha256.h"
+#include "platform/SystemFile.h"
 #include "platform/SystemNames.h"
 
 namespace kv {
@@ -64,11 +65,13 @@ void TUpdateJournal::Progress(const TRunProgress& progress) {
 }
 
 // The file as the run read it at its start: the header and the data it checked, which are the
-// whole file, so its digest needs no second read of a file that may have changed since.
+// whole file, so its digest needs no second read of a file that may have changed since. Its
+// name may be relative (a command line, a settings file, a remote command): the record names it
+// absolutely, for a reader in another folder, while the window shows and keeps it as given.
 void TUpdateJournal::FileOfRun() {
     const TFirmwareHeader& header = FEngine->Header();
     const std::vector<uint8_t>& image = FEngine->Image();
-    FRecord.FilePath = FEngine->Controls().FileNameEdit;
+    FRecord.FilePath = AbsolutePath(FEngine->Controls().FileNameEdit);
     FRecord.FileVersion = FileVersionText(header).value_or(FEngine->Controls().FileVerLabel);
     FRecord.FileSize = header.FileLength();
     if (header.FileLength() != cFirmwareHeaderSize + image.size()) return;

@@ -57,6 +57,13 @@ bool CaseInsensitiveLess(const std::string& a, const std::string& b) {
     });
 }
 
+// "<model> (<vendor>)", leaving out what is not known.
+std::string NamesText(const TDeviceNames& names) {
+    std::string text = names.Model;
+    if (!names.Vendor.empty()) text += (text.empty() ? "" : " ") + ("(" + names.Vendor + ")");
+    return text;
+}
+
 // Visits the entries of a folder; a folder that cannot be read, or stops being readable, simply
 // ends the walk (std::filesystem would throw).
 template <typename F>
@@ -199,10 +206,21 @@ void GetPortDevices(std::vector<TDevice>& list, TPortMap& map, const TSerialPath
 }
 
 std::string FriendlyName(const TDeviceNames& names, const std::string& path, uint8_t number) {
-    std::string text = names.Model;
-    if (!names.Vendor.empty()) text += (text.empty() ? "" : " ") + ("(" + names.Vendor + ")");
+    std::string text = NamesText(names);
     if (!text.empty()) text += ' ';
     return text + path + " (" + TPortMap::PortName(number) + ")";
+}
+
+std::string DeviceNameOf(const std::string& path, const TSerialPaths& paths,
+                         const TNameSource* names) {
+    std::error_code ec;
+    const fs::path node = fs::canonical(path, ec);
+    if (ec) return {};
+    const TUdevNames udev;
+    const TNameSource& source = names ? *names : udev;
+    for (const TSerialDevice& device : ScanSerialDevices(paths))
+        if (fs::canonical(device.Path, ec) == node && !ec) return NamesText(source.NamesOf(device));
+    return {};
 }
 
 std::string DefaultPortPath(uint8_t number) {

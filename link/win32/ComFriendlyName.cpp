@@ -114,6 +114,21 @@ void GetPortDevices(std::vector<TDevice>& list, TPortMap& map, const TSerialPath
     }
 }
 
+std::string DeviceNameOf(const std::string& path, const TSerialPaths&, const TNameSource*) {
+    const std::string prefix = "\\\\.\\";
+    const std::string port = path.starts_with(prefix) ? path.substr(prefix.size()) : path;
+    const auto number = TPortMap::PortNumber(port);
+    if (!number) return {};
+    const auto names = PortsClassNames();
+    const auto named = std::find_if(names.begin(), names.end(), [&](const auto& n) {
+        return TPortMap::PortNumber(n.first) == number;
+    });
+    if (named == names.end()) return {};
+    const std::string suffix = " (" + TPortMap::PortName(*number) + ")";
+    const std::string& friendly = named->second;
+    return friendly.ends_with(suffix) ? friendly.substr(0, friendly.size() - suffix.size()) : friendly;
+}
+
 std::string DefaultPortPath(uint8_t number) {
     return number == 0 ? std::string() : "\\\\.\\" + TPortMap::PortName(number);
 }

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
+#include <string_view>
 #include <unistd.h>
 
 namespace kv {
@@ -99,6 +100,20 @@ int TFileWriter::Write(const std::string& bytes) const {
         done += static_cast<size_t>(n);
     }
     return 0;
+}
+
+// "./a" becomes "/cwd/a", not "/cwd/./a"; ".." stays, as a link before it may lead elsewhere.
+std::string AbsolutePath(const std::string& path) {
+    if (path.empty() || path.front() == '/') return path;
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::current_path(error);
+    if (error) return path;
+    std::string_view rest = path;
+    while (rest.starts_with("./")) {
+        rest.remove_prefix(2);
+        while (rest.starts_with('/')) rest.remove_prefix(1);
+    }
+    return (folder / rest).string();
 }
 
 }  // namespace kv

@@ -1,5 +1,6 @@
 #include "platform/SystemFile.h"
 
+#include <cctype>
 #include <cstring>
 
 #include "platform/win32/WideText.h"
@@ -77,6 +78,35 @@ int TFileWriter::Write(const std::string& bytes) const {
         done += put;
     }
     return 0;
+}
+
+namespace {
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+// "C:\fw.dat", "\\server\share\fw.dat"; not "\fw.dat" nor "D:fw.dat", which name their drive or
+// folder through the current ones.
+bool IsAbsolute(const std::string& path) {
+    if (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])) return true;
+    return path.size() >= 3 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':' &&
+           IsSeparator(path[2]);
+}
+
+}  // namespace
+
+// The system completes the path as its own calls would: against the current folder, or the
+// current folder of another drive ("D:fw.dat").
+std::string AbsolutePath(const std::string& path) {
+    if (path.empty() || IsAbsolute(path)) return path;
+    const std::wstring wide = WideText(path);
+    std::wstring full(MAX_PATH, L'\0');
+    for (int pass = 0; pass < 2; ++pass) {
+        const DWORD n = GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+        if (n == 0) return path;
+        if (n < full.size()) return Utf8Text(full.substr(0, n));
+        full.resize(n);
+    }
+    return path;
 }
 
 }  // namespace kv

@@ -5,15 +5,24 @@
 #include "app/engine/FirmwareFile.h"
 #include "app/engine/UpdateJournal.h"
 #include "platform/AppendFile.h"
+#include "platform/Sha256.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TempDir.h"
 #include "tools/devsim/sim/posix/DevsimProcess.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <memory>
+#include <random>
+#include <thread>
 
 namespace kv::test {
 namespace {
@@ -51,6 +60,17 @@ std::string ImageFile(const TTempDir& dir) {
     std::vector<uint8_t> data(3000);
     for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 7 + 1);
     return dir.Write("image.dat", BuildImageFile(MakeFirmwareHeader(0, 1, 7), data));
+}
+
+std::string FileBytes(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), {}};
+}
+
+std::string Sha256Of(const std::string& bytes) {
+    TSha256 sha;
+    sha.Add({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
+    return sha.Hex();
 }
 
 TJournalRecord Record(const char* time, const char* port, int kind, const char* model, const char* outcome) {
@@ -188,6 +208,119 @@ TEST(FlashJournal, HistoryOfAJournalThatCannotBeReadExitsOne) {
     EXPECT_EQ(empty.Exit, 0) << empty.Err;
     EXPECT_EQ(empty.Out, "time,port,model,version_before,version_after,file,outcome,exit_code\r\n");
     EXPECT_EQ(Flash({"--history", "--since", "yesterday"}).Exit, 1);
+}
+
+// The working folder of the test and of the programs it starts, for files named relatively.
+class TWorkingFolder {
+public:
+    explicit TWorkingFolder(const std::string& folder) { std::filesystem::current_path(folder); }
+    ~TWorkingFolder() { std::filesystem::current_path(FWas); }
+
+private:
+    std::filesystem::path FWas = std::filesystem::current_path();
+};
+
+// A flasher is killed after so many lines on standard error: 0 (before its first), the decision,
+// 0 %, 50 %, 100 % and the box, just before its append; one that has said all it says (cNever)
+// ends.
+constexpr size_t cNever = 6;
+
+struct TKilledRun {
+    std::string Name;  // the file as given, relative to the working folder
+    std::string Path;  // as its record must name it
+    size_t KillAfterLines = cNever;
+    int Exit = -1;  // -1: killed
+    std::string Err;
+};
+
+size_t LineCount(const std::string& text) { return std::count(text.begin(), text.end(), '\n'); }
+
+// One flasher on a simulator of its own.
+void Execute(TKilledRun& run, const std::string& journal) {
+    auto sim = StartSim();
+    TChildProcess flash;
+    const char* binary = std::getenv("KV_BINARY_DIR");
+    if (!flash.Start({std::string(binary ? binary : ".") + "/app/kalvera-flash", "--port", sim->SlavePath(),
+                      "--model", "19", "--file", run.Name, "--yes", "--journal", journal}, run.Err)) {
+        ADD_FAILURE() << run.Err;
+        return;
+    }
+    if (flash.WaitFor([&] { return LineCount(flash.Err()) >= run.KillAfterLines; }, 30000))
+        flash.Signal(SIGKILL);
+    run.Exit = flash.Wait(30000);
+    run.Err = flash.Err();
+}
+
+// Real flashers on one journal, four at a time, each killed (SIGKILL) at a point of its run or
+// let end, in a random order; every lane of runs has a thread of its own, so a kill falls at the
+// line it waits for. Every run that ended has its record once and whole, naming its file (given
+// relatively) absolutely; a killed one has at most one; what a kill under an append left is no
+// record and harms no later one; --history reads the journal.
+TEST(FlashJournal, FlashersKilledAtAnyPointLeaveEveryEndedRunsRecordOnceAndWhole) {
+    TTempDir dir;
+    const TWorkingFolder working(dir.Path());
+    const std::string folder = std::filesystem::current_path().string();
+    const std::string image = FileBytes(ImageFile(dir));
+    const std::string journal = dir.File("journal.jsonl");
+
+    constexpr size_t cEach = 3, cLanes = 4;
+    std::vector<TKilledRun> runs((cNever + 1) * cEach);
+    for (size_t i = 0; i < runs.size(); ++i) {
+        runs[i].Name = "image-" + std::to_string(i) + ".dat";
+        runs[i].Path = folder + "/" + runs[i].Name;
+        runs[i].KillAfterLines = i % (cNever + 1);
+        dir.Write(runs[i].Name, image);
+    }
+    const unsigned seed = std::random_device()();
+    std::shuffle(runs.begin(), runs.end(), std::mt19937(seed));
+    std::vector<std::thread> lanes;
+    for (size_t lane = 0; lane < cLanes; ++lane)
+        lanes.emplace_back([&, lane] {
+            for (size_t i = lane; i < runs.size(); i += cLanes) Execute(runs[i], journal);
+        });
+    for (std::thread& lane : lanes) lane.join();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+
+    std::map<std::string, int> recordsOf;
+    size_t unreadable = 0;
+    const TRecordLines lines = ReadRecordLines(journal);
+    for (const std::string& line : lines.Lines) {
+        const auto r = ParseJournalLine(line);
+        if (!r) {
+            ++unreadable;
+            continue;
+        }
+        ++recordsOf[r->FilePath];
+        EXPECT_EQ(r->Outcome, "written") << line;
+        EXPECT_EQ(r->FileSha256, Sha256Of(image)) << line;
+    }
+    const auto count = [&](const std::string& file) {
+        const auto found = recordsOf.find(file);
+        return found == recordsOf.end() ? 0 : found->second;
+    };
+    size_t ended = 0;
+    for (const TKilledRun& run : runs) {
+        SCOPED_TRACE(run.Name + " killed after " + std::to_string(run.KillAfterLines) + " lines");
+        if (run.Exit < 0) {
+            EXPECT_LE(count(run.Path), 1);
+            continue;
+        }
+        ++ended;
+        EXPECT_EQ(run.Exit, 0) << run.Err;
+        EXPECT_EQ(count(run.Path), 1);
+    }
+    EXPECT_GE(ended, cEach) << "the runs never killed ended";
+    EXPECT_LE(unreadable, runs.size() - ended);
+
+    const TRun history = Flash({"--history", "--csv", "--journal", journal});
+    EXPECT_EQ(history.Exit, 0) << history.Err;
+    EXPECT_EQ(LineCount(history.Out), 1 + lines.Lines.size() - unreadable) << history.Out;
+    for (const auto& record : recordsOf) {
+        const std::string& file = record.first;
+        const auto named = [&](const TKilledRun& run) { return run.Path == file; };
+        EXPECT_TRUE(std::any_of(runs.begin(), runs.end(), named)) << file;
+        EXPECT_NE(history.Out.find(file), std::string::npos) << file;
+    }
 }
 
 }  // namespace

@@ -2,9 +2,10 @@
 # The update journal on Windows, under wine, against kalvera-devsim on a pty mapped as COM5:
 # kalvera-flash.exe and kalvera-update.exe (driven by kalvera-remote.exe) append to the one
 # journal under %LOCALAPPDATA%\kalvera-update; each record is read back (program, port, outcome,
-# the file's SHA-256 against sha256sum), --history prints them, and a journal that cannot be
-# written leaves the flasher's update and exit status as they are. Needs an X display (run it
-# under xvfb-run) and the serial rig, which owns the prefix and the COM5 mapping:
+# the file's SHA-256 against sha256sum, its path whole also where the flasher was given it from
+# its folder), --history prints them, and a journal that cannot be written leaves the flasher's
+# update and exit status as they are. Needs an X display (run it under xvfb-run) and the serial
+# rig, which owns the prefix and the COM5 mapping:
 #   xvfb-run -a tests/support/wine/serial-rig.sh WIN_BUILD --host tests/cli/win32/journal-wine.sh \
 #       WIN_BUILD/kalvera-flash.exe WIN_BUILD/kalvera-update.exe WIN_BUILD/kalvera-remote.exe \
 #       HOST_BUILD/tools/kalvera-devsim HOST_BUILD/tools/kalvera-mkdat
@@ -23,9 +24,9 @@ KALVERA_UPDATE_INI=$(winpath "$work/kalvera-update.ini")
 "$mkdat" --format 0 --major 1 --minor 7 --size 2048 "$work/image.dat" >/dev/null
 image=$(winpath "$work/image.dat")
 
-flash_run() {  # flasher options...
+flash_run() {  # flasher options...; $file: the image as named, $image by default
   LD_PRELOAD=$KV_RIG_PRELOAD timeout -s KILL 60 wine "$flash" --port COM5 --quiet --model 19 \
-    --file "$image" --yes "$@" >"$work/out.txt" 2>"$work/err.txt"
+    --file "${file:-$image}" --yes "$@" >"$work/out.txt" 2>"$work/err.txt"
 }
 
 start_sim 60 --adapter Varkon+ --family 40 --expect "$work/image.dat"
@@ -34,8 +35,9 @@ got=$?
 stop_sim
 [ "$got" = 0 ] || fail "flasher, written: exit $got: $(head -n 3 "$work/err.txt")"
 
+# Named from its folder: the record names it whole all the same.
 start_sim 60 --adapter Varkon+ --family 40 --fault silent:0
-flash_run
+(cd "$work" && file=image.dat flash_run)
 got=$?
 stop_sim
 [ "$got" = 4 ] || fail "flasher, no answer: exit $got"
@@ -67,9 +69,9 @@ fi
 wait "$sim_pid" 2>/dev/null
 sim_pid=
 
-if python3 - "$journal" "$(sha256sum "$work/image.dat" | cut -d' ' -f1)" <<'PY'
+if python3 - "$journal" "$(sha256sum "$work/image.dat" | cut -d' ' -f1)" "$image" <<'PY'
 import json, sys
-path, sha = sys.argv[1], sys.argv[2]
+path, sha, image = sys.argv[1], sys.argv[2], sys.argv[3]
 records = [json.loads(line) for line in open(path, encoding="utf-8")]
 got = [(r["program"], r["port"], r["exit_code"], r["outcome"]) for r in records]
 want = [("kalvera-flash", "COM5", 0, "written"), ("kalvera-flash", "COM5", 4, "no answer"),
@@ -77,6 +79,7 @@ want = [("kalvera-flash", "COM5", 0, "written"), ("kalvera-flash", "COM5", 4, "n
 assert got == want, got
 for r in records:
     assert r["file_sha256"] == sha, r["file_sha256"]
+    assert r["file_path"].lower() == image.lower(), r["file_path"]
     assert r["file_size"] == 2064 and r["host"] and r["user"], r
 assert records[0]["version_before"] == "1.05" and records[0]["version_after"] == "1.07", records[0]
 PY
