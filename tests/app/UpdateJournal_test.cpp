@@ -4,6 +4,7 @@
 #include "app/engine/UpdateJournal.h"
 #include "platform/Sha256.h"
 #include "tests/app/EngineFixture.h"
+#include "tests/support/FileDigest.h"
 #include "tests/support/SimScenarios.h"
 
 #include <gtest/gtest.h>
@@ -42,17 +43,6 @@ void RunToEnd(TEngineRig& rig, TOperator op) {
         if (rig.Engine().WaitsWithoutTimeOut()) rig.Engine().Stop();
         return rig.Idle();
     }, 120000));
-}
-
-std::string FileBytes(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), {}};
-}
-
-std::string Sha256Of(const std::string& bytes) {
-    TSha256 sha;
-    sha.Add({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
-    return sha.Hex();
 }
 
 struct TJournalRig {

@@ -4,6 +4,7 @@
 #include "app/engine/FirmwareFile.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/FakeSerialTree.h"
+#include "tests/support/FlashProgram.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -22,11 +23,6 @@ namespace kv::test {
 namespace {
 
 using TArgs = std::vector<std::string>;
-
-std::string FlashProgram() {
-    const char* dir = std::getenv("KV_BINARY_DIR");
-    return std::string(dir ? dir : ".") + "/app/kalvera-flash";
-}
 
 std::string FileText(const std::string& path) {
     std::ifstream file(path);

@@ -7,6 +7,7 @@
 #include "platform/AppendFile.h"
 #include "platform/Sha256.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/FileDigest.h"
 #include "tests/support/TempDir.h"
 #include "tools/devsim/sim/posix/DevsimProcess.h"
 
@@ -60,17 +61,6 @@ std::string ImageFile(const TTempDir& dir) {
     std::vector<uint8_t> data(3000);
     for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 7 + 1);
     return dir.Write("image.dat", BuildImageFile(MakeFirmwareHeader(0, 1, 7), data));
-}
-
-std::string FileBytes(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), {}};
-}
-
-std::string Sha256Of(const std::string& bytes) {
-    TSha256 sha;
-    sha.Add({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
-    return sha.Hex();
 }
 
 TJournalRecord Record(const char* time, const char* port, int kind, const char* model, const char* outcome) {

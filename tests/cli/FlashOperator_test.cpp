@@ -4,6 +4,7 @@
 #include "app/engine/FirmwareFile.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/FakeSerialTree.h"
+#include "tests/support/FlashProgram.h"
 #include "tests/support/TempDir.h"
 #include "tools/devsim/sim/posix/DevsimProcess.h"
 
@@ -24,11 +25,6 @@ namespace kv::test {
 namespace {
 
 using TArgs = std::vector<std::string>;
-
-std::string FlashProgram() {
-    const char* dir = std::getenv("KV_BINARY_DIR");
-    return std::string(dir ? dir : ".") + "/app/kalvera-flash";
-}
 
 std::string ImageFile(const TTempDir& dir) {
     std::vector<uint8_t> data(600);

@@ -5,6 +5,7 @@
 // over with a line.
 #include "app/engine/FirmwareFile.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/FlashProgram.h"
 #include "tests/support/TempDir.h"
 #include "tools/devsim/sim/posix/DevsimProcess.h"
 
@@ -22,11 +23,6 @@
 
 namespace kv::test {
 namespace {
-
-std::string FlashProgram() {
-    const char* dir = std::getenv("KV_BINARY_DIR");
-    return std::string(dir ? dir : ".") + "/app/kalvera-flash";
-}
 
 size_t Count(const std::string& text, const std::string& part) {
     size_t n = 0;

@@ -3,6 +3,7 @@
 // beside what the simulator received, SIGINT, and several ports at once.
 #include "app/engine/FirmwareFile.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/FlashProgram.h"
 #include "tests/support/TempDir.h"
 #include "tools/devsim/sim/posix/DevsimProcess.h"
 
@@ -38,11 +39,6 @@ const TArgs cFamily6Direct = {"--adapter", "Varkon+", "--family", "6"};  // kind
 TArgs With(TArgs args, const TArgs& more) {
     args.insert(args.end(), more.begin(), more.end());
     return args;
-}
-
-std::string FlashProgram() {
-    const char* dir = std::getenv("KV_BINARY_DIR");
-    return std::string(dir ? dir : ".") + "/app/kalvera-flash";
 }
 
 std::vector<uint8_t> Pattern(size_t n) {
