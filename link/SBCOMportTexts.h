@@ -76,7 +76,8 @@ inline std::string BusyLockFileOfOther(const std::string& path, const std::strin
 }
 
 inline std::string Console(const std::string& path) {
-    return "Порт не открыт!\r\n" + path + " - консоль системы: программа её не открывает.";
+    return "Порт не открыт!\r\n" + path + " - консоль системы: программа её не открывает.\r\n"
+           "Выберите порт адаптера.";
 }
 
 inline std::string Missing(const std::string& path) {
