@@ -4,7 +4,8 @@
 # keeps the display it started with: the server is ended before and after, so it starts anew on
 # this display and leaves none behind for the next rig user; the next wine waits until the old
 # server has gone, so it cannot meet one half-ended. The script keeps the process it starts in
-# $program_pid (ended at the exit, as the simulator is) and counts failures with fail.
+# $program_pid (ended at the exit, as the simulator is) and counts failures with fail. It works
+# under set -e too.
 : "${KV_RIG_COM5:?run through serial-rig.sh --host}"
 : "${DISPLAY:?run under xvfb-run}"
 # Wine reads the command line in the host's locale: one that exists everywhere, so a path's
@@ -18,12 +19,12 @@ work=$(mktemp -d)
 program_pid=
 failures=0
 
-wineserver -k 2>/dev/null
-wineserver -w 2>/dev/null
+wineserver -k 2>/dev/null || true
+wineserver -w 2>/dev/null || true
 rig_cleanup() {
-  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
-  [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null
-  wineserver -k 2>/dev/null
+  [ -z "$program_pid" ] || kill "$program_pid" 2>/dev/null || true
+  [ -z "$sim_pid" ] || kill "$sim_pid" 2>/dev/null || true
+  wineserver -k 2>/dev/null || true
   rm -rf "$work"
 }
 trap rig_cleanup EXIT

@@ -22,12 +22,8 @@ if [ -z "${KV_RIG_COM5:-}" ]; then
   exec "$here/../../support/wine/serial-rig.sh" "$win" --host "$0" "$win" "$host" "$out"
 fi
 
-work=$(mktemp -d)
 devsim=$host/tools/kalvera-devsim remote=$win/kalvera-remote.exe
-. "$here/../../support/wine/sim-on-com5.sh"
-. "$here/../../support/wine/x-windows.sh"
-. "$here/../../support/wine/remote-ask.sh"
-app_pid=
+. "$here/../../support/wine/rig-script.sh"
 die() { echo "scaled-screenshots: $*" >&2; exit 1; }
 trap 'echo "scaled-screenshots: line $LINENO failed: $BASH_COMMAND" >&2' ERR
 set_dpi() {  # DPI: the desktop's, from the next wine start on
@@ -36,14 +32,13 @@ set_dpi() {  # DPI: the desktop's, from the next wine start on
   wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1
   wineserver -w 2>/dev/null || true
 }
+# The shared prefix gets its 100 % back for the scripts after this one.
 cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-  [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null
+  [ -z "$program_pid" ] || kill "$program_pid" 2>/dev/null || true
   set_dpi 96
-  rm -rf "$work"
+  rig_cleanup
 }
 trap cleanup EXIT
-winpath() { printf 'Z:%s' "${1//\//\\}"; }
 px() { echo $((($1 * $2 + 48) / 96)); }  # LENGTH DPI: the length at 100 % at that scale
 
 # The idle window of the screenshot set: model 19, an image chosen, the port COM5.
@@ -60,7 +55,7 @@ for scale in 120:120 144:144 168:168 192:168; do
   set_dpi "$dpi"
   KALVERA_UPDATE_INI=$(winpath "$work/kalvera-update.ini") LD_PRELOAD=$KV_RIG_PRELOAD \
     wine "$win/kalvera-update.exe" >"$work/app.log" 2>&1 &
-  app_pid=$!
+  program_pid=$!
   form=$(await_window 60 "Калвера Update") || die "$dpi dpi: no window"
   await 60 0 state || die "$dpi dpi: the window does not answer: $(cat "$work/remote.err")"
   eval "$(xdotool getwindowgeometry --shell "$form")"
@@ -73,8 +68,8 @@ for scale in 120:120 144:144 168:168 192:168; do
   echo "$out/scaled-$dpi.png: $WIDTH x $HEIGHT"
   # "Выход" at (259, 493) of the form at 100 %.
   xdotool mousemove --window "$form" "$(px 259 "$taken")" "$(px 493 "$taken")" click 1
-  for _ in $(seq 240); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.25; done
-  ! kill -0 "$app_pid" 2>/dev/null || die "$dpi dpi: the window did not close on \"Выход\""
-  wait "$app_pid" || true
-  app_pid=
+  for _ in $(seq 240); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.25; done
+  ! kill -0 "$program_pid" 2>/dev/null || die "$dpi dpi: the window did not close on \"Выход\""
+  wait "$program_pid" || true
+  program_pid=
 done

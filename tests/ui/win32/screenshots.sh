@@ -23,12 +23,8 @@ if [ -z "${KV_RIG_COM5:-}" ]; then
   exec "$here/../../support/wine/serial-rig.sh" "$win" --host "$0" "$win" "$host" "$out"
 fi
 
-work=$(mktemp -d)
 devsim=$host/tools/kalvera-devsim remote=$win/kalvera-remote.exe
-. "$here/../../support/wine/sim-on-com5.sh"
-. "$here/../../support/wine/x-windows.sh"
-. "$here/../../support/wine/remote-ask.sh"
-app_pid=
+. "$here/../../support/wine/rig-script.sh"
 # A failure shows what the window and the simulator said last.
 die() {
   echo "screenshots: $*" >&2
@@ -37,18 +33,6 @@ die() {
 }
 # Every step's failure is named, even one whose own output goes nowhere.
 trap 'echo "screenshots: line $LINENO failed: $BASH_COMMAND" >&2' ERR
-# The prefix's desktop keeps the display it started with: it starts anew on this one, once the
-# old server has gone.
-wineserver -k 2>/dev/null || true
-wineserver -w 2>/dev/null || true
-cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-  [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null
-  wineserver -k 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-winpath() { printf 'Z:%s' "${1//\//\\}"; }
 shot() { sleep "${2:-0}"; import -window root "$out/$1.png"; echo "$out/$1.png"; }
 # The first shown window whose name holds NAME, waiting up to S seconds.
 window_named() { await_window "$1" "$2" || die "no window \"$2\""; }  # S NAME
@@ -67,7 +51,7 @@ wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null 2>&
 
 KALVERA_UPDATE_INI=$(winpath "$work/kalvera-update.ini") LD_PRELOAD=$KV_RIG_PRELOAD \
   wine "$win/kalvera-update.exe" >"$work/app.log" 2>&1 &
-app_pid=$!
+program_pid=$!
 form=$(window_named 60 "Калвера Update")
 await 60 0 state || die "the window does not answer: $(cat "$work/remote.err")"
 shot idle 1
@@ -88,7 +72,7 @@ dismiss_box 5 "^Поздравляем$" || die "the box \"Поздравляе�
 # "Выход" at (259, 493), once the run has ended: the window closes and writes its settings.
 await 60 0 state || die "the window is not idle after the box"
 click "$form" 259 493
-for _ in $(seq 240); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.25; done
-! kill -0 "$app_pid" 2>/dev/null || die "the window did not close on \"Выход\""
-wait "$app_pid" || true
-app_pid=
+for _ in $(seq 240); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.25; done
+! kill -0 "$program_pid" 2>/dev/null || die "the window did not close on \"Выход\""
+wait "$program_pid" || true
+program_pid=
