@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/inotify.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -41,6 +42,7 @@ TPtyLink::TPtyLink(TDeviceModel& model, TUsbChip usb)
 
 TPtyLink::~TPtyLink() {
     if (FMaster >= 0) close(FMaster);
+    if (FOpenWatch >= 0) close(FOpenWatch);
 }
 
 uint64_t TPtyLink::NowNs() const {
@@ -69,6 +71,11 @@ bool TPtyLink::Open(std::string& error) {
     cfsetspeed(&settings, B2400);
     tcsetattr(slave, TCSANOW, &settings);
     close(slave);
+    FOpenWatch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (FOpenWatch >= 0 && inotify_add_watch(FOpenWatch, FSlavePath.c_str(), IN_OPEN) < 0) {
+        close(FOpenWatch);
+        FOpenWatch = -1;
+    }
     return true;
 }
 
@@ -129,11 +136,20 @@ void TPtyLink::WaitUntil(uint64_t deadlineNs) {
         if (master.revents & POLLHUP) SetHostOpen(false, NowNs());
         return;
     }
-    // While the port is closed the master reports a hang-up at once; look again shortly.
-    const timespec timeout = Span(std::min(span, cClosedCheckNs));
-    ppoll(nullptr, 0, &timeout, nullptr);
-    master.revents = 0;
+    WaitWhileClosed(span);
     if (poll(&master, 1, 0) >= 0 && !(master.revents & POLLHUP)) SetHostOpen(true, NowNs());
+}
+
+// The master reports a hang-up at once while the port is closed, so it cannot be waited on;
+// the slave's open is, or else a short time. Any open wakes the wait (the link's own ones too);
+// the caller looks at the hang-up state after it.
+void TPtyLink::WaitWhileClosed(uint64_t spanNs) {
+    pollfd opened{FOpenWatch, POLLIN, 0};  // a negative descriptor is ignored: a plain sleep
+    const timespec timeout = Span(std::min(spanNs, cClosedCheckNs));
+    if (ppoll(&opened, 1, &timeout, nullptr) <= 0) return;
+    uint8_t events[512];
+    while (read(FOpenWatch, events, sizeof events) > 0) {
+    }
 }
 
 void TPtyLink::SetHostOpen(bool open, uint64_t nowNs) {

@@ -9,8 +9,10 @@
 //
 // The slave is put into raw mode once at the start (the tool's own settings replace it when it
 // opens the port; a pseudo-terminal ignores parity and character size). The tool's opening and
-// closing of the port is seen as the hang-up state of the master side; while the port is closed
-// the link checks every 10 ms. Every wait is a poll with a deadline: nothing spins.
+// closing of the port is seen as the hang-up state of the master side. While the port is closed
+// an inotify watch on the slave wakes the link when the tool opens it, so a quick reopen is
+// seen as soon as a real line would carry its bytes; without the watch the link looks every
+// 10 ms. Every wait is a poll with a deadline: nothing spins.
 //
 // With a USB adapter (TUsbChip), the reply bytes that came off the line wait in the adapter
 // until a packet takes them to the host, and the host's bytes are read only as the adapter's
@@ -76,6 +78,7 @@ private:
     void Schedule(const std::vector<TSimChunk>& chunks, uint64_t fromNs);
     void WaitUntil(uint64_t deadlineNs);
     void SetHostOpen(bool open, uint64_t nowNs);
+    void WaitWhileClosed(uint64_t spanNs);
     uint64_t NextDeadline(uint64_t nowNs) const;
     // Bytes the adapter's transmit FIFO can take now; unlimited without an adapter.
     size_t TxRoom(uint64_t nowNs) const;
@@ -84,6 +87,7 @@ private:
 
     TDeviceModel& FModel;
     int FMaster = -1;
+    int FOpenWatch = -1;  // inotify on the slave's opens; -1 where none could be set
     std::string FSlavePath;
     bool FHostOpen = false;
     uint64_t FStartNs;
