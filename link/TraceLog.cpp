@@ -4,7 +4,6 @@
 #include "platform/PrintableText.h"
 
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 
 namespace kv {
@@ -115,12 +114,12 @@ void TTraceLog::WriteLoop() {
         FLines.clear();
         FWriting = true;
         lock.unlock();
-        const int reason = FFile.Write(batch);
+        std::string reason = FFile.Write(batch);
         lock.lock();
         FWriting = false;
-        if (reason != 0) {
+        if (!reason.empty()) {
             FFailed = true;
-            FEndReason = std::strerror(reason);
+            FEndReason = std::move(reason);
             FLines.clear();
             if (!FOwnerTells)
                 std::fprintf(stderr, "trace ended: %s: %s\n", PrintableName(FPath).c_str(), FEndReason.c_str());

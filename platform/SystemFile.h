@@ -2,8 +2,7 @@
 // Files as the system has them, for the shared layers, which make no system call themselves: a
 // regular file read at offsets (the firmware file), a file written from its start (the protocol
 // trace). Paths are UTF-8; on Windows they go to the system as UTF-16, never through the ANSI
-// code page. Failures are errno values (Windows' codes mapped to the nearest one), so one
-// strerror text serves every system.
+// code page. Failures are told in the system's own words (strerror, or Windows' message table).
 //
 // Threading: one object per thread at a time.
 
@@ -44,8 +43,8 @@ public:
     // another user's (not root's) in a folder others may write, such as /tmp: anybody may leave
     // a file there for this program to write through (platform/posix/PlantedEntry.h).
     std::string Create(const std::string& path);
-    // Writes all of bytes after what was written before; 0 or the errno of the failure.
-    int Write(const std::string& bytes) const;
+    // Writes all of bytes after what was written before; empty, or why not.
+    std::string Write(const std::string& bytes) const;
 
 private:
     std::intptr_t FHandle = -1;

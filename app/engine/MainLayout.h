@@ -48,7 +48,7 @@ struct TControlLayout {
     TLayoutKind Kind;
     TLayoutParent Parent;
     TLayoutPlace Place;
-    std::string_view Text;  // first text, caption or hint; empty: none
+    std::string_view Text = {};  // first text, caption or hint; empty: none
     TLayoutAlign Align = laLeft;
     bool Shown = true;  // shown when the window opens
     int TabOrder = 0;   // 1, 2, ...: the order of tab stops; 0: not a tab stop

@@ -91,15 +91,15 @@ std::string TFileWriter::Create(const std::string& path) {
     return error;
 }
 
-int TFileWriter::Write(const std::string& bytes) const {
+std::string TFileWriter::Write(const std::string& bytes) const {
     size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = write(static_cast<int>(FHandle), bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return n < 0 ? errno : EIO;
+        if (n <= 0) return std::strerror(n < 0 ? errno : EIO);
         done += static_cast<size_t>(n);
     }
-    return 0;
+    return {};
 }
 
 // "./a" becomes "/cwd/a", not "/cwd/./a"; ".." stays, as a link before it may lead elsewhere.

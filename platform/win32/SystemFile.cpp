@@ -1,12 +1,13 @@
 #include "platform/SystemFile.h"
 
-#include <cctype>
-#include <cstring>
-
+#include "platform/win32/SystemErrorText.h"
 #include "platform/win32/WideText.h"
 
 #include <windows.h>
 
+#include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <limits>
 
 namespace kv {
@@ -61,23 +62,23 @@ TFileWriter::~TFileWriter() {
 std::string TFileWriter::Create(const std::string& path) {
     const HANDLE h = CreateFileW(WideText(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return std::strerror(ErrnoOf(GetLastError()));
+    if (h == INVALID_HANDLE_VALUE) return SystemErrorText(GetLastError());
     FHandle = reinterpret_cast<std::intptr_t>(h);
     return {};
 }
 
-int TFileWriter::Write(const std::string& bytes) const {
+std::string TFileWriter::Write(const std::string& bytes) const {
     size_t done = 0;
     while (done < bytes.size()) {
         const DWORD want = static_cast<DWORD>(
             std::min<size_t>(bytes.size() - done, std::numeric_limits<DWORD>::max() / 2));
         DWORD put = 0;
         if (!WriteFile(Win(FHandle), bytes.data() + done, want, &put, nullptr))
-            return ErrnoOf(GetLastError());
-        if (put == 0) return EIO;
+            return SystemErrorText(GetLastError());
+        if (put == 0) return std::strerror(EIO);
         done += put;
     }
-    return 0;
+    return {};
 }
 
 namespace {

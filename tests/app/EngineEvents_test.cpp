@@ -85,7 +85,9 @@ TEST(EngineEvents, OperatorEndsTellWhetherBlocksHadGoneOut) {
             EXPECT_FALSE(end()) << "a second close request waits for the reset's wind-up";
         }
         ASSERT_TRUE(rig.RunToIdle());
-        if (c.AfterFirstBlock) EXPECT_EQ(rig.Commands().back(), 0x57);
+        if (c.AfterFirstBlock) {
+            EXPECT_EQ(rig.Commands().back(), 0x57);
+        }
         EXPECT_EQ(rig.View.Closed, c.ByClose);
         ASSERT_EQ(rig.Events.Results.size(), 1u);
         EXPECT_EQ(rig.Events.Results[0].Outcome, c.Outcome);

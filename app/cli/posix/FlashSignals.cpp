@@ -6,17 +6,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <csignal>
+#include <atomic>
 
 namespace kv {
 
 namespace {
 
 int GPipe[2] = {-1, -1};
-volatile std::sig_atomic_t GSignals = 0;
+// A lock-free atomic is safe to change from a signal handler.
+std::atomic<int> GSignals = 0;
+static_assert(std::atomic<int>::is_always_lock_free);
 
 void OnStopSignal(int) {
-    if (++GSignals > 1) _exit(130);
+    if (GSignals.fetch_add(1) > 0) _exit(130);
     const char byte = 1;
     (void)!write(GPipe[1], &byte, 1);
 }

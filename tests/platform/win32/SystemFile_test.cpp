@@ -42,8 +42,8 @@ TEST(SystemFile, ACyrillicNameIsWrittenAndReadAsItself) {
     {
         TFileWriter writer;
         ASSERT_EQ(writer.Create(file), "");
-        ASSERT_EQ(writer.Write("abc"), 0);
-        ASSERT_EQ(writer.Write("def"), 0);
+        ASSERT_EQ(writer.Write("abc"), "");
+        ASSERT_EQ(writer.Write("def"), "");
     }
     EXPECT_EQ(Names(path), std::vector<std::wstring>{L"прошивка.dat"});
     TFileReader reader;
@@ -61,7 +61,7 @@ TEST(SystemFile, FoldersAndMissingFilesAreNotRead) {
     EXPECT_FALSE(folder.Open(dir.Path()));
     EXPECT_FALSE(missing.Open(dir.Path() + "\\нет.dat"));
     TFileWriter writer;
-    EXPECT_EQ(writer.Create(dir.Path() + "\\нет-папки\\x.txt"), std::strerror(ENOENT));
+    EXPECT_EQ(writer.Create(dir.Path() + "\\нет-папки\\x.txt"), SystemErrorText(ERROR_PATH_NOT_FOUND));
 }
 
 TEST(SafeFile, ReplaceLeavesTheNewFileOnlyUnderItsCyrillicName) {
