@@ -2,13 +2,33 @@
 
 #include <windows.h>
 
+// Windows 10 1803 and later; older headers lack the name, older systems refuse the flag.
+#ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
+#define CREATE_WAITABLE_TIMER_HIGH_RESOLUTION 0x00000002
+#endif
+
 namespace kv {
 
-TWaitPump::TWaitPump() : FWake(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}
+namespace {
+
+// A synchronisation timer: a wait it ends resets it, and setting it again clears a signal left
+// from a wait that something else ended first.
+HANDLE PreciseTimer() {
+    if (HANDLE timer = CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION,
+                                              TIMER_ALL_ACCESS))
+        return timer;
+    return CreateWaitableTimerW(nullptr, FALSE, nullptr);
+}
+
+}  // namespace
+
+TWaitPump::TWaitPump()
+    : FWake(CreateEventW(nullptr, FALSE, FALSE, nullptr)), FTimer(PreciseTimer()) {}
 
 TWaitPump::~TWaitPump() {
     Shut();
     if (FWake) CloseHandle(FWake);
+    if (FTimer) CloseHandle(FTimer);
 }
 
 bool TWaitPump::Valid() const { return FWake != nullptr; }
@@ -62,23 +82,32 @@ std::vector<TWaitPump::THandle> TWaitPump::Signalled(const std::vector<THandle>&
     return found;
 }
 
+DWORD TWaitPump::WaitAny(std::vector<HANDLE> handles, int timeoutMs) {
+    handles.push_back(FWake);
+    DWORD limit = timeoutMs < 0 ? INFINITE : DWORD(timeoutMs);
+    LARGE_INTEGER due{};
+    due.QuadPart = -10000LL * timeoutMs;  // relative, in 100 ns
+    if (timeoutMs > 0 && FTimer && SetWaitableTimer(FTimer, &due, 0, nullptr, nullptr, FALSE)) {
+        handles.push_back(FTimer);
+        limit = INFINITE;
+    }
+    const DWORD r = MsgWaitForMultipleObjectsEx(static_cast<DWORD>(handles.size()), handles.data(),
+                                                limit, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    return handles.back() == FTimer && r == WAIT_OBJECT_0 + handles.size() - 1 ? WAIT_TIMEOUT : r;
+}
+
 // A poll (timeoutMs 0) makes no system wait at all; a wait that timed out looks no further.
 bool TWaitPump::WaitSystem(int timeoutMs) {
     std::erase_if(FWatches, [](const TWatch& w) { return !w.OnSignalled; });
     std::vector<HANDLE> handles;
     for (const TWatch& w : FWatches)
-        if (handles.size() < MAXIMUM_WAIT_OBJECTS - 2) handles.push_back(w.Handle);
+        if (handles.size() < MAXIMUM_WAIT_OBJECTS - 3) handles.push_back(w.Handle);
     // The object the wait names is taken by it (an auto-reset event): only those after it are
     // asked again.
     size_t from = 0;
     std::vector<HANDLE> named;
     if (timeoutMs != 0) {
-        handles.push_back(FWake);
-        const DWORD count = static_cast<DWORD>(handles.size());
-        const DWORD r = MsgWaitForMultipleObjectsEx(count, handles.data(),
-                                                    timeoutMs < 0 ? INFINITE : DWORD(timeoutMs),
-                                                    QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-        handles.pop_back();
+        const DWORD r = WaitAny(handles, timeoutMs);
         if (r == WAIT_TIMEOUT) return false;
         if (r < WAIT_OBJECT_0 + handles.size()) {
             named.push_back(handles[r - WAIT_OBJECT_0]);

@@ -3,7 +3,10 @@
 // the monotonic clock, for the headless front end. The clock, timers, hand-overs, Post and
 // RunUntil are TSteadyPump's (platform/SteadyPump.h); the wait covers a wake event, the watched
 // objects and the thread's message queue, whose window messages (the device-change notice of a
-// message-only window, for one) are dispatched in every round.
+// message-only window, for one) are dispatched in every round. A wait with a time limit ends on
+// a high-resolution waitable timer (where the system has none, an ordinary one) instead of the
+// wait's own time-out: the timer ends within a fraction of a millisecond of its time, while
+// wine's server ends a timed wait up to a scheduler tick late on a busy core.
 //
 // Beyond TSteadyPump:
 // - Watch(handle, fn): fn runs on the pump's thread whenever the waitable object is signalled;
@@ -47,11 +50,15 @@ private:
         std::function<void()> OnSignalled;
     };
     bool DispatchWindowMessages();
+    // Waits on handles, the wake event after them and the message queue for at most timeoutMs
+    // (< 0: no limit); the system wait's result, WAIT_TIMEOUT also when the timer ended it.
+    unsigned long WaitAny(std::vector<THandle> handles, int timeoutMs);
     // found, and the signalled ones of watched from its index from on.
     std::vector<THandle> Signalled(const std::vector<THandle>& watched, size_t from,
                                    std::vector<THandle> found);
 
     THandle FWake = nullptr;
+    THandle FTimer = nullptr;  // null: the wait's own time-out serves
     std::vector<TWatch> FWatches;
 };
 
