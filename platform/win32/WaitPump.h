@@ -1,6 +1,6 @@
 #pragma once
 // TWaitPump: a message pump without any toolkit for Windows, on MsgWaitForMultipleObjectsEx and
-// the monotonic clock, for the headless front end. The clock, timers, hand-overs, Post and
+// the monotonic clock, for the flasher and the window. The clock, timers, hand-overs, Post and
 // RunUntil are TSteadyPump's (platform/SteadyPump.h); the wait covers a wake event, the watched
 // objects and the thread's message queue, whose window messages (the device-change notice of a
 // message-only window, for one) are dispatched in every round. A wait with a time limit ends on
