@@ -323,6 +323,49 @@ TEST_F(SilentDeviceTest, AForcedEndSendsTheResetToADeviceThatNeverAnswersItsBloc
     EXPECT_TRUE(Window.Closed());
 }
 
+// The session's end reaches the window inside the receive handler's settle wait, under the
+// first block's acknowledgement: the run below cannot wind up until the window has answered,
+// but the block's time-out, which runs there too, still puts the reset on the line before the
+// window lets the port go.
+TEST(SessionEndInAWait, TheRunBelowStillSignsOffBeforeThePortCloses) {
+    TTempDir temp{"kv-window-nested"};
+    TIniFile ini{temp.File("kalvera-update.ini")};
+    TVirtualPump pump;
+    TDeviceModel device{ParseSimArgs({"--family", "6"}).Scenario};
+    TSimPort port{pump, &device};
+    TUpdateWindow window{nullptr};
+    TUpdateEngine engine{pump, port, window};
+    TFormLife life(engine, window, ini, OnePort());
+    window.Attach(engine, pump, life);
+    port.SetDeviceNumber(5);
+    ASSERT_TRUE(engine.SelectKind(0));
+    ASSERT_TRUE(engine.SelectFile(WriteImage(temp.File("image.dat"))));
+    ASSERT_TRUE(engine.Start());
+    ASSERT_TRUE(pump.RunUntil([&] { return engine.AwaitsConfirmation(); }, 10000));
+    ASSERT_TRUE(engine.Confirm());
+    ASSERT_TRUE(pump.RunUntil([&] { return engine.State() == usWriteBlock; }, 10000));
+    const auto handler = port.OnRxD;
+    bool posted = false, sentInTheWait = false;
+    port.OnRxD = [&](TSerialPort& sender, int32_t count) {
+        if (!std::exchange(posted, true))
+            pump.Post([&] {
+                sentInTheWait = engine.HandlerDepth() > 0;
+                SendMessageW(window.Handle(), WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+            });
+        handler(sender, count);
+    };
+    size_t signOffsAtEnd = 0;
+    bool openAtEnd = false;
+    window.OnSessionEnd = [&] {
+        signOffsAtEnd = device.SignOffs();
+        openAtEnd = port.IsOpen();
+    };
+    ASSERT_TRUE(pump.RunUntil([&] { return window.Closed(); }, 10000));
+    EXPECT_TRUE(sentInTheWait);
+    EXPECT_EQ(signOffsAtEnd, 1u);
+    EXPECT_TRUE(openAtEnd);
+}
+
 void CloseBox(const wchar_t* caption) {
     if (HWND box = FindWindowW(L"#32770", caption)) PostMessageW(box, WM_COMMAND, IDOK, 0);
 }
