@@ -288,33 +288,43 @@ TEST_F(SessionEndTest, AForcedEndLetsTheWindowGoOnlyOnceTheRunHasSignedOffAndWou
     EXPECT_TRUE(Window.Closed());
 }
 
-// The simulator's device in virtual time: it takes the write's first block and answers nothing
-// from then on.
-class SilentDeviceTest : public ::testing::Test {
+// The window over the simulator's device in virtual time, its run brought to the first block.
+class SimDeviceWindowTest : public ::testing::Test {
 protected:
-    SilentDeviceTest() {
+    explicit SimDeviceWindowTest(std::vector<std::string> simArgs)
+        : Device{ParseSimArgs(std::move(simArgs)).Scenario} {
         Life = std::make_unique<TFormLife>(Engine, Window, Ini, OnePort());
         Window.Attach(Engine, Pump, *Life);
         Port.SetDeviceNumber(5);
     }
 
-    TTempDir Temp{"kv-window-silent"};
+    void StartWrite() {
+        ASSERT_TRUE(Engine.SelectKind(0));
+        ASSERT_TRUE(Engine.SelectFile(WriteImage(Temp.File("image.dat"))));
+        ASSERT_TRUE(Engine.Start());
+        ASSERT_TRUE(Pump.RunUntil([&] { return Engine.AwaitsConfirmation(); }, 10000));
+        ASSERT_TRUE(Engine.Confirm());
+        ASSERT_TRUE(Pump.RunUntil([&] { return Engine.State() == usWriteBlock; }, 10000));
+    }
+
+    TTempDir Temp{"kv-window-sim"};
     TIniFile Ini{Temp.File("kalvera-update.ini")};
     TVirtualPump Pump;
-    TDeviceModel Device{ParseSimArgs({"--family", "6", "--fault", "silent:3"}).Scenario};
+    TDeviceModel Device;
     TSimPort Port{Pump, &Device};
     TUpdateWindow Window{nullptr};
     TUpdateEngine Engine{Pump, Port, Window};
     std::unique_ptr<TFormLife> Life;
 };
 
+// The device takes the write's first block and answers nothing from then on.
+class SilentDeviceTest : public SimDeviceWindowTest {
+protected:
+    SilentDeviceTest() : SimDeviceWindowTest({"--family", "6", "--fault", "silent:3"}) {}
+};
+
 TEST_F(SilentDeviceTest, AForcedEndSendsTheResetToADeviceThatNeverAnswersItsBlock) {
-    ASSERT_TRUE(Engine.SelectKind(0));
-    ASSERT_TRUE(Engine.SelectFile(WriteImage(Temp.File("image.dat"))));
-    ASSERT_TRUE(Engine.Start());
-    ASSERT_TRUE(Pump.RunUntil([&] { return Engine.AwaitsConfirmation(); }, 10000));
-    ASSERT_TRUE(Engine.Confirm());
-    ASSERT_TRUE(Pump.RunUntil([&] { return Engine.State() == usWriteBlock; }, 10000));
+    StartWrite();
     size_t signOffsAtEnd = 0;
     Window.OnSessionEnd = [&] { signOffsAtEnd = Device.SignOffs(); };
     SendMessageW(Window.Handle(), WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
@@ -323,44 +333,34 @@ TEST_F(SilentDeviceTest, AForcedEndSendsTheResetToADeviceThatNeverAnswersItsBloc
     EXPECT_TRUE(Window.Closed());
 }
 
+class AnsweringDeviceTest : public SimDeviceWindowTest {
+protected:
+    AnsweringDeviceTest() : SimDeviceWindowTest({"--family", "6"}) {}
+};
+
 // The session's end reaches the window inside the receive handler's settle wait, under the
 // first block's acknowledgement: the run below cannot wind up until the window has answered,
 // but the block's time-out, which runs there too, still puts the reset on the line before the
 // window lets the port go.
-TEST(SessionEndInAWait, TheRunBelowStillSignsOffBeforeThePortCloses) {
-    TTempDir temp{"kv-window-nested"};
-    TIniFile ini{temp.File("kalvera-update.ini")};
-    TVirtualPump pump;
-    TDeviceModel device{ParseSimArgs({"--family", "6"}).Scenario};
-    TSimPort port{pump, &device};
-    TUpdateWindow window{nullptr};
-    TUpdateEngine engine{pump, port, window};
-    TFormLife life(engine, window, ini, OnePort());
-    window.Attach(engine, pump, life);
-    port.SetDeviceNumber(5);
-    ASSERT_TRUE(engine.SelectKind(0));
-    ASSERT_TRUE(engine.SelectFile(WriteImage(temp.File("image.dat"))));
-    ASSERT_TRUE(engine.Start());
-    ASSERT_TRUE(pump.RunUntil([&] { return engine.AwaitsConfirmation(); }, 10000));
-    ASSERT_TRUE(engine.Confirm());
-    ASSERT_TRUE(pump.RunUntil([&] { return engine.State() == usWriteBlock; }, 10000));
-    const auto handler = port.OnRxD;
+TEST_F(AnsweringDeviceTest, ASessionEndInsideTheSettleWaitStillSignsOffBeforeThePortCloses) {
+    StartWrite();
+    const auto handler = Port.OnRxD;
     bool posted = false, sentInTheWait = false;
-    port.OnRxD = [&](TSerialPort& sender, int32_t count) {
+    Port.OnRxD = [&](TSerialPort& sender, int32_t count) {
         if (!std::exchange(posted, true))
-            pump.Post([&] {
-                sentInTheWait = engine.HandlerDepth() > 0;
-                SendMessageW(window.Handle(), WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+            Pump.Post([&] {
+                sentInTheWait = Engine.HandlerDepth() > 0;
+                SendMessageW(Window.Handle(), WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
             });
         handler(sender, count);
     };
     size_t signOffsAtEnd = 0;
     bool openAtEnd = false;
-    window.OnSessionEnd = [&] {
-        signOffsAtEnd = device.SignOffs();
-        openAtEnd = port.IsOpen();
+    Window.OnSessionEnd = [&] {
+        signOffsAtEnd = Device.SignOffs();
+        openAtEnd = Port.IsOpen();
     };
-    ASSERT_TRUE(pump.RunUntil([&] { return window.Closed(); }, 10000));
+    ASSERT_TRUE(Pump.RunUntil([&] { return Window.Closed(); }, 10000));
     EXPECT_TRUE(sentInTheWait);
     EXPECT_EQ(signOffsAtEnd, 1u);
     EXPECT_TRUE(openAtEnd);
