@@ -4,6 +4,7 @@
 #include "app/engine/FirmwareFile.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/FakeSerialTree.h"
+#include "tests/support/FileDigest.h"
 #include "tests/support/FlashProgram.h"
 #include "tests/support/TempDir.h"
 
@@ -17,17 +18,11 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
 namespace kv::test {
 namespace {
 
 using TArgs = std::vector<std::string>;
-
-std::string FileText(const std::string& path) {
-    std::ifstream file(path);
-    return {std::istreambuf_iterator<char>(file), {}};
-}
 
 // The settings file lies beside the program: the flasher linked into the test's folder (copied
 // where that is another file system) uses the test's own.
@@ -135,7 +130,7 @@ TEST(FlashEarlyStop, AStopWhileTheSettingsWaitForTheirLockEndsWith130) {
         flash.Signal(c.Signal);
         lock.Release();
         EXPECT_EQ(flash.Wait(20000), 130) << flash.Err();
-        EXPECT_NE(FileText(settings).find("COM33=/dev/tty"), std::string::npos) << FileText(settings);
+        EXPECT_NE(FileBytes(settings).find("COM33=/dev/tty"), std::string::npos) << FileBytes(settings);
         if (c.Said) {
             EXPECT_NE(flash.Err().find(c.Said), std::string::npos) << flash.Err();
         }
